@@ -29,29 +29,24 @@ VisualActions PictureMouse::Press(MouseButton b, int32_t x, int32_t y, uint8_t m
     pressY_ = y;
     changed_ = false;
     bandShown_ = false;
-    handle_ = 0;
+    drag_ = {};
     zone_ = -1;
     const PixelRect whole{0, 0, image_.Width(), image_.Height()};
     if (b == MouseButton::Left && Editable() && image_.selected) {
         // The handles of a selected picture lie over its edges, and those of
         // its selected zone over the zone's.
-        if (const int h = ResizeHandles::HandleAt(whole, x, y)) {
+        if (drag_.Begin(whole, x, y)) {
             part_ = Part::PictureHandle;
-            handle_ = h;
-            start_ = band_ = whole;
             bandShown_ = true;
             return {};
         }
         const int32_t z = image_.SelectedZone();
-        if (z >= 0)
-            if (const int h = ResizeHandles::HandleAt(image_.Zones()[size_t(z)].Rect(), x, y)) {
-                part_ = Part::ZoneHandle;
-                handle_ = h;
-                zone_ = z;
-                start_ = band_ = image_.Zones()[size_t(z)].Rect();
-                bandShown_ = true;
-                return {};
-            }
+        if (z >= 0 && drag_.Begin(image_.Zones()[size_t(z)].Rect(), x, y)) {
+            part_ = Part::ZoneHandle;
+            zone_ = z;
+            bandShown_ = true;
+            return {};
+        }
     }
     if (const int32_t z = ZoneAt(image_, x, y); z >= 0 && b != MouseButton::Middle) {
         part_ = Part::Zone;
@@ -60,7 +55,7 @@ VisualActions PictureMouse::Press(MouseButton b, int32_t x, int32_t y, uint8_t m
     }
     if (b == MouseButton::Left && Editable() && image_.selected && (modifiers & kCtrl) && Inside(whole, x, y)) {
         part_ = Part::NewZone;
-        start_ = band_ = {x, y, x, y};
+        drag_.start = drag_.band = {x, y, x, y};
         bandShown_ = true;
         return {};
     }
@@ -71,20 +66,18 @@ VisualActions PictureMouse::Press(MouseButton b, int32_t x, int32_t y, uint8_t m
 VisualActions PictureMouse::Move(int32_t x, int32_t y, uint8_t modifiers) {
     switch (part_) {
         case Part::PictureHandle:
-        case Part::ZoneHandle:
-            band_ = ResizeHandles::Drag(handle_, start_, x - pressX_, y - pressY_, (modifiers & kShift) != 0);
-            return {};
+        case Part::ZoneHandle: drag_.Move(x, y, (modifiers & kShift) != 0); return {};
         case Part::Zone: {
             VisualActions out = image_.ZoneMove(zone_, x, y);
             if (zone_ >= 0 && size_t(zone_) < image_.Zones().size() && image_.Zones()[size_t(zone_)].moving) {
                 bandShown_ = true;
-                band_ = image_.ZoneBand();
+                drag_.band = image_.ZoneBand();
             }
             return out;
         }
         case Part::NewZone: {
             const int32_t cx = std::clamp(x, 0, image_.Width()), cy = std::clamp(y, 0, image_.Height());
-            band_ = {std::min(pressX_, cx), std::min(pressY_, cy), std::max(pressX_, cx), std::max(pressY_, cy)};
+            drag_.band = {std::min(pressX_, cx), std::min(pressY_, cy), std::max(pressX_, cx), std::max(pressY_, cy)};
             return {};
         }
         case Part::Picture: return image_.MouseMove(x, y);
@@ -100,10 +93,10 @@ VisualActions PictureMouse::Release(MouseButton b, int32_t x, int32_t y) {
     bandShown_ = false;
     switch (part) {
         case Part::PictureHandle:
-            if (!(band_ == start_)) changed_ = true, image_.Resize(band_.right - band_.left, band_.bottom - band_.top);
+            if (drag_.Changed()) changed_ = true, image_.Resize(drag_.Width(), drag_.Height());
             break;
         case Part::ZoneHandle:
-            if (!(band_ == start_)) changed_ = image_.ResizeZone(zone_, band_);
+            if (drag_.Changed()) changed_ = image_.ResizeZone(zone_, drag_.band);
             break;
         case Part::Zone:
             out = image_.ZoneRelease(zone_, b, x, y);
@@ -111,7 +104,7 @@ VisualActions PictureMouse::Release(MouseButton b, int32_t x, int32_t y) {
             break;
         case Part::NewZone:
             // A click without a band draws nothing.
-            if (band_.right - band_.left >= 4 && band_.bottom - band_.top >= 4) changed_ = image_.AddZone(band_);
+            if (drag_.Width() >= 4 && drag_.Height() >= 4) changed_ = image_.AddZone(drag_.band);
             break;
         case Part::Picture: out = image_.MouseRelease(b, x, y); break;
         case Part::None: break;

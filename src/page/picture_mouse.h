@@ -43,11 +43,11 @@ public:
     VisualActions DoubleClick(int32_t x, int32_t y);
 
     Part Pressed() const { return part_; }
-    int Handle() const { return handle_; }
+    int Handle() const { return drag_.handle; }
     int32_t Zone() const { return zone_; }
     // The rubber band shown while resizing, moving or drawing a zone.
     bool BandShown() const { return bandShown_; }
-    PixelRect Band() const { return band_; }
+    PixelRect Band() const { return drag_.band; }
     // Whether the release changed the picture or its zones.
     bool Changed() const { return changed_; }
 
@@ -56,10 +56,10 @@ private:
 
     TMyyImage& image_;
     Part part_ = Part::None;
-    int handle_ = 0;
     int32_t zone_ = -1;
     int32_t pressX_ = 0, pressY_ = 0;
-    PixelRect start_, band_;
+    // The handle dragged, or the band of a new zone (handle 0).
+    HandleDrag drag_;
     bool bandShown_ = false;
     bool changed_ = false;
 };

@@ -119,8 +119,12 @@ public:
     virtual bool ReaderKeyDown(EditKey /*key*/, uint8_t /*modifiers*/) { return false; }
     virtual bool ReaderKeyPress(uint8_t /*c*/) { return false; }
     virtual bool ReaderClick(int32_t /*x*/, int32_t /*y*/) { return false; }
-    // Whether the resize handles can be used.
-    virtual bool HandlesEnabled() const { return true; }
+    // Whether the resize handles can be used (sizes that follow the record's
+    // characters, rows or icons cannot).
+    virtual bool HandlesEnabled() const { return false; }
+    // A new size given with the handles; only controls whose handles are
+    // enabled take it.
+    virtual void Resize(int32_t /*width*/, int32_t /*height*/) {}
     // Whether a read-only view draws the control (markers mostly do not).
     virtual bool ShownInReadOnly(bool /*anchorPreview*/) const { return true; }
     // Reads the size and shown state from the record again (a reset).

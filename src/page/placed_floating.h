@@ -34,7 +34,8 @@ public:
     // A link followed inside the frame stays there (target "_self"); any
     // other goes to the outer view.
     bool KeepsLinks() const { return Target() == kSelf; }
-    void Resize(int32_t width, int32_t height);
+    bool HandlesEnabled() const override { return true; }
+    void Resize(int32_t width, int32_t height) override;
 };
 
 // Whether a floating frame may show `page` when the pages `outer` (outermost

@@ -145,7 +145,7 @@ public:
     // The link followed on a click in a read-only view (an identifier; -1 none).
     int32_t Link() const;
     // A picture button resized with its handles.
-    void Resize(int32_t width, int32_t height);
+    void Resize(int32_t width, int32_t height) override;
 };
 
 }  // namespace ovik

@@ -52,7 +52,7 @@ public:
     // The alternative picture (picture object), or null.
     THQVoggetto* AlternativePicture() const;
     // A video or embedded program resized with its handles.
-    void Resize(int32_t width, int32_t height);
+    void Resize(int32_t width, int32_t height) override;
     // The reader starts playing (the player's play button); false when the
     // view does not allow it.
     bool Play();

@@ -70,6 +70,29 @@ struct ResizeHandles {
     static PixelRect Drag(int n, const PixelRect& start, int32_t dx, int32_t dy, bool shift);
 };
 
+// One drag of a resize handle: the handle pressed, the rectangle it started
+// from and the rubber band the mouse has made of it since.
+struct HandleDrag {
+    int handle = 0;
+    PixelRect start, band;
+    int32_t pressX = 0, pressY = 0;
+    // Starts when (x, y) is on a handle of `r`.
+    bool Begin(const PixelRect& r, int32_t x, int32_t y) {
+        handle = ResizeHandles::HandleAt(r, x, y);
+        if (!handle) return false;
+        start = band = r;
+        pressX = x;
+        pressY = y;
+        return true;
+    }
+    void Move(int32_t x, int32_t y, bool shift) {
+        band = ResizeHandles::Drag(handle, start, x - pressX, y - pressY, shift);
+    }
+    bool Changed() const { return !(band == start); }
+    int32_t Width() const { return band.right - band.left; }
+    int32_t Height() const { return band.bottom - band.top; }
+};
+
 // The drag threshold of a pending drag: at least 5 pixels one way and 2 the other.
 bool PassesDragThreshold(int32_t dx, int32_t dy);
 

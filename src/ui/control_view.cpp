@@ -26,12 +26,11 @@
 #include "ui/page_view.h"
 #include "ui/qt_media_player.h"
 #include "ui/qt_measurer.h"
+#include "ui/view_geometry.h"
 
 namespace ovik::ui {
 
 namespace {
-
-QRect ToRect(const PixelRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
 // The sizes of the style's standard controls, measured once.
 class QtControlMetrics : public platform::ControlMetrics {
@@ -201,7 +200,7 @@ bool TPageView::InsertControl(std::unique_ptr<THQVoggetto> object) {
 bool TPageView::DrawControl(QPainter& p, const ObjectItem& item) {
     auto* c = dynamic_cast<TMyyControl*>(Page() ? Page()->ControlAt(item.controlIndex) : nullptr);
     if (!c) return false;
-    const QRect r = ToRect(item.rect);
+    const QRect r = ToQRect(item.rect);
     p.save();
     p.setFont(QApplication::font());
     switch (c->Class()) {
@@ -320,7 +319,7 @@ bool TPageView::DrawControl(QPainter& p, const ObjectItem& item) {
                                           TMyyMultimedia::kPlayerHeight));
             }
             if (m->Video() || m->Program()) {
-                const QRect area = ToRect(m->PictureArea()).translated(r.topLeft());
+                const QRect area = ToQRect(m->PictureArea()).translated(r.topLeft());
                 THQVoggetto* alt = m->AlternativePicture();
                 const QImage* img = alt ? &pictures_.ImageOf(alt) : nullptr;
                 // A video being played shows its picture.
@@ -446,20 +445,72 @@ void TPageView::OpenComboDropDown(TMyyListBox& combo, const QRect& rect) {
     menu->popup(viewport()->mapToGlobal(rect.bottomLeft()));
 }
 
+TMyyControl* TPageView::SelectedControl() const {
+    if (!Page() || readOnly_ || selectedControl_ < 0 || selectedControlShowing_ != Page()->Showing()) return nullptr;
+    return dynamic_cast<TMyyControl*>(Page()->ControlAt(selectedControl_));
+}
+
+void TPageView::SelectControl(TMyyControl* control) {
+    TMyyControl* old = SelectedControl();
+    if (old == control) return;
+    if (old) old->selected = false;
+    selectedControl_ = control ? control->ControlIndex() : -1;
+    selectedControlShowing_ = Page() ? Page()->Showing() : 0;
+    if (control) {
+        SelectPicture(nullptr);
+        control->selected = true;
+        model_.SelectControl(control);
+    }
+    viewport()->update();
+}
+
+void TPageView::PaintControlOverlay(QPainter& p, const DisplayList& list) {
+    TMyyControl* c = SelectedControl();
+    if (!c) return;
+    for (const DisplayItem& item : list.items) {
+        const auto* o = std::get_if<ObjectItem>(&item);
+        if (!o || o->controlIndex != c->ControlIndex()) continue;
+        DrawHandles(p, {o->rect.left, o->rect.top, o->rect.right, o->rect.bottom},
+                    c->HandlesEnabled() && !c->Inactive());
+        break;
+    }
+    if (controlGesture_ && controlGesture_->BandShown()) {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(ToQRect(controlGesture_->Band()).translated(controlGestureOrigin_).adjusted(0, 0, -1, -1));
+    }
+}
+
 bool TPageView::ControlPress(QMouseEvent* e) {
     if (!Page() || !Box()) return false;
     const QPoint bp = BoxPoint(e->position().toPoint());
     const ObjectHit hit = ObjectAt(bp);
     auto* c = dynamic_cast<TMyyControl*>(hit.object);
     if (!c) {
-        // A click elsewhere takes the keys back from a form control.
+        // A click elsewhere takes the keys back from a form control, and lets
+        // go of the selected one.
         if (readOnly_ && focusControl_ >= 0) FocusControl(nullptr);
+        SelectControl(nullptr);
         return false;
     }
     currentControl_ = c->ControlIndex();
     currentShowing_ = Page()->Showing();
     const bool reader = readOnly_ || c->Inactive();
     if (!reader) {
+        // A handle of the selected control begins a resize; any other click
+        // selects the control and goes on to the text (caret, drag).
+        const QPoint origin(hit.rect.left, hit.rect.top);
+        auto gesture = std::make_unique<ControlMouse>(*c);
+        if (gesture->Press(ButtonOf(e->button()), bp.x() - origin.x(), bp.y() - origin.y())) {
+            if (Editor()) Editor()->CloseGroups();
+            controlGesture_ = std::move(gesture);
+            controlGestureIndex_ = c->ControlIndex();
+            controlGestureOrigin_ = origin;
+            viewport()->setCursor(SizeCursorOf(controlGesture_->Handle()));
+            viewport()->update();
+            return true;
+        }
+        SelectControl(c);
         if (e->button() != Qt::RightButton) return false;
         const auto menu = controlMenus_.find(c->PopupName());
         if (menu == controlMenus_.end() || !menu->second) return false;
@@ -488,14 +539,48 @@ bool TPageView::ControlPress(QMouseEvent* e) {
             t->SetCaret(IndexAtX(fm, static_cast<TMyyEdit*>(t)->ShownText(), local.x() - kTextLeft));
         }
     } else if (auto* l = dynamic_cast<TMyyListBox*>(c); l && readOnly_) {
-        if (l->Combo() && !l->Dynamic()) OpenComboDropDown(*l, ToRect(hit.rect).translated(-Offset()));
+        if (l->Combo() && !l->Dynamic()) OpenComboDropDown(*l, ToQRect(hit.rect).translated(-Offset()));
         else l->ReaderClick(local.x(), local.y());
     }
     viewport()->update();
     return true;
 }
 
+bool TPageView::ControlMove(QMouseEvent* e) {
+    const QPoint bp = BoxPoint(e->position().toPoint());
+    if (controlGesture_) {
+        const QPoint local = bp - controlGestureOrigin_;
+        controlGesture_->Move(local.x(), local.y(), Modifiers(e->modifiers()));
+        viewport()->update();
+        return true;
+    }
+    // Over a handle of the selected control the cursor tells the way it sizes.
+    TMyyControl* c = SelectedControl();
+    if (!c || e->buttons() != Qt::NoButton) return false;
+    const ObjectHit hit = ObjectAt(bp);
+    if (hit.object != c) return false;
+    const int handle = ControlMouse::HandleAt(*c, bp.x() - hit.rect.left, bp.y() - hit.rect.top);
+    if (!handle) return false;
+    viewport()->setCursor(SizeCursorOf(handle));
+    return true;
+}
+
 bool TPageView::ControlRelease(QMouseEvent* e) {
+    if (controlGesture_) {
+        std::unique_ptr<ControlMouse> gesture = std::move(controlGesture_);
+        viewport()->unsetCursor();
+        auto* c = Page() ? dynamic_cast<TMyyControl*>(Page()->ControlAt(controlGestureIndex_)) : nullptr;
+        if (c) {
+            const QPoint local = BoxPoint(e->position().toPoint()) - controlGestureOrigin_;
+            gesture->Move(local.x(), local.y(), Modifiers(e->modifiers()));
+            if (gesture->Release()) {
+                UpdateScrollBars();
+                emit InputDone();
+            }
+        }
+        viewport()->update();
+        return true;
+    }
     if (pressedControl_ < 0 || !Page()) return false;
     auto* c = dynamic_cast<TMyyControl*>(Page()->ControlAt(pressedControl_));
     pressedControl_ = -1;

@@ -163,7 +163,9 @@ void TPageView::SetReadOnly(bool r) {
     readOnly_ = r;
     DropFloatingFrames();
     gesture_.reset();
+    controlGesture_.reset();
     SelectPicture(nullptr);
+    SelectControl(nullptr);
     StopAnimations();
     model_.SetReadOnly(r);
     if (r) caretTimer_.stop();
@@ -249,6 +251,7 @@ void TPageView::paintEvent(QPaintEvent* e) {
     state.drawObject = [this](QPainter& painter, const ObjectItem& item) { return DrawObject(painter, item); };
     PaintDisplayList(p, list, pictures_, state);
     PaintPictureOverlay(p, list);
+    PaintControlOverlay(p, list);
     PaintTableOverlay(p);
     // Floating frames' widgets follow their frames once the paint is over.
     if (!floating_.empty() && !placePending_) {
@@ -581,6 +584,11 @@ void TPageView::keyPressEvent(QKeyEvent* e) {
         SelectTable(nullptr);
         return;
     }
+    // A key lets go of the selected control (Escape does nothing else).
+    if (SelectedControl()) {
+        SelectControl(nullptr);
+        if (e->key() == Qt::Key_Escape) return;
+    }
     if (TMyyImage* image = SelectedPicture(); image && !readOnly_) {
         if (e->key() == Qt::Key_Escape) {
             SelectPicture(nullptr);
@@ -649,6 +657,7 @@ void TPageView::mouseMoveEvent(QMouseEvent* e) {
         return;
     }
     if (TableMove(e)) return;
+    if (ControlMove(e)) return;
     if (PictureMove(e)) return;
     // Without a button only pictures care where the mouse is.
     if (e->buttons() == Qt::NoButton) return;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "page/page_copy.h"
+#include "page/control_mouse.h"
 #include "page/placed_controls.h"
 #include "page/picture_mouse.h"
 #include "page/placed_table.h"
@@ -221,6 +222,12 @@ public:
     // The form control a reader's keys go to in a read-only view (null: none).
     TMyyControl* FocusedControl() const;
     void FocusControl(TMyyControl* control);
+    // The control selected in an editable page: its handles show around it,
+    // enabled where its size can change. Null when none.
+    TMyyControl* SelectedControl() const;
+    void SelectControl(TMyyControl* control);
+    // The resize in progress over a control (null when none).
+    const ControlMouse* ControlGesture() const { return controlGesture_.get(); }
     // The players sounds and videos get (recording ones on the offscreen platform).
     platform::MediaPlayers& MediaPlayers() { return *mediaPlayers_; }
     // A combo box's drop-down, open while a reader picks (null when closed).
@@ -367,8 +374,11 @@ private:
     // Form controls: drawing, and the clicks of a reader or of the author.
     bool DrawControl(QPainter& p, const ObjectItem& item);
     bool ControlPress(QMouseEvent* e);
+    bool ControlMove(QMouseEvent* e);
     bool ControlRelease(QMouseEvent* e);
     bool ControlDoubleClick(QMouseEvent* e);
+    // The selected control's handles and the band of a resize.
+    void PaintControlOverlay(QPainter& p, const DisplayList& list);
     // A reader's key for the focused control (Tab and Shift+Tab go to the
     // next or previous one); true when taken.
     bool ControlKey(QKeyEvent* e);
@@ -448,6 +458,11 @@ private:
     int32_t currentControl_ = -1;  // control index, within showing currentShowing_
     uint64_t currentShowing_ = 0;
     int32_t pressedControl_ = -1;
+    int32_t selectedControl_ = -1;  // control index, within showing selectedControlShowing_
+    uint64_t selectedControlShowing_ = 0;
+    std::unique_ptr<ControlMouse> controlGesture_;
+    int32_t controlGestureIndex_ = -1;
+    QPoint controlGestureOrigin_;  // the control's top left in the box during a resize
     int32_t focusControl_ = -1;  // control index, within showing focusShowing_
     uint64_t focusShowing_ = 0;
     QMenu* comboDropDown_ = nullptr;

@@ -41,6 +41,7 @@ void TPageView::SelectPicture(TMyyImage* image) {
     selectedPicture_ = image ? image->ControlIndex() : -1;
     selectedShowing_ = Page() ? Page()->Showing() : 0;
     if (image) {
+        SelectControl(nullptr);
         image->selected = true;
         image->focused = true;
         // The rollover picture goes while the picture is selected; where the
@@ -239,6 +240,7 @@ TPageView::ObjectHit TPageView::ObjectAt(const QPoint& bp) {
         const QPoint local = bp - QPoint(o->rect.left, o->rect.top);
         bool in = false;
         if (auto* image = dynamic_cast<TMyyImage*>(placed)) in = PictureMouse::Hits(*image, local.x(), local.y());
+        else if (auto* control = dynamic_cast<TMyyControl*>(placed)) in = ControlMouse::Hits(*control, local.x(), local.y());
         else in = ToQRect(o->rect).contains(bp);
         if (in) {
             hit.object = placed;

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "document/hqv_set.h"
+#include "page/control_mouse.h"
 #include "page/placed_controls.h"
 #include "page/placed_floating.h"
 #include "page/placed_forms.h"
@@ -738,6 +740,95 @@ TEST_F(MediaTest, ThePlayersButtonsAndFailuresFoundWhilePlaying) {
     EXPECT_EQ(msgs.entries()[0].text.rfind("Il lettore per questo tipo", 0), 0u);
     EXPECT_EQ(msgs.entries()[1].text, "Formato sconosciuto");
     EXPECT_EQ(msgs.entries()[2].text, "Formato sconosciuto");
+}
+
+// The handles of a selected control: a drag of an enabled one stores the new
+// size in the record's own unit; the others take no drag and change nothing.
+TEST_F(MediaTest, TheHandlesResizeWhatTakesASizeAndNothingElse) {
+    THQVoggetto* picture = set.AddNewObject(immagine);
+    picture->SetU16(85, 64);
+    picture->SetU16(87, 32);
+    auto video = [&] {
+        THQVoggetto* o = Add(multiMedia, 3);
+        o->SetU8(media_rec::kCyclic, 0);
+        o->SetI16(media_rec::kWidth, 150);
+        o->SetI16(media_rec::kHeight, 50);
+        return o;
+    };
+    auto program = [&] {
+        THQVoggetto* o = Add(multiMedia, 5);
+        o->SetI16(media_rec::kWidth, 100);
+        o->SetI16(media_rec::kHeight, 60);
+        return o;
+    };
+    auto pictureButton = [&] {
+        THQVoggetto* o = Add(bottoneCGI, 2);
+        o->SetI32(button_rec::kPicture, picture->Number());
+        return o;
+    };
+    auto frame = [&] { return Add(inputStat, form_rec::kFloating); };
+    auto sound = [&] { return Sound(false, 0); };
+    auto plainButton = [&] { return Add(bottoneCGI, 1); };
+    auto edit = [&] { return Add(inputStat, form_rec::kEdit); };
+    const size_t kMW = media_rec::kWidth, kMH = media_rec::kHeight, kFW = form_rec::kWidth,
+                 kFH = form_rec::kHeight, kBW = button_rec::kShownWidth, kBH = button_rec::kShownHeight;
+    const struct {
+        const char* what;
+        std::function<THQVoggetto*()> make;
+        bool selected, readOnly;
+        int32_t dx, dy;     // the drag of the bottom-right handle
+        bool takes;         // the press begins a resize
+        size_t wAt, hAt;    // where the record keeps the size
+        int16_t w, h;       // the size it keeps afterwards
+    } cases[] = {
+        // The player's 30 pixels are not the video's.
+        {"video", video, true, false, 50, 50, true, kMW, kMH, 200, 100},
+        {"video narrower than the player", video, true, false, -100, 0, true, kMW, kMH, 141, 50},
+        {"program", program, true, false, 60, -20, true, kMW, kMH, 160, 40},
+        {"floating frame", frame, true, false, -50, 10, true, kFW, kFH, 150, 160},
+        {"picture button", pictureButton, true, false, 16, 8, true, kBW, kBH, 80, 40},
+        {"sound", sound, true, false, 50, 50, false, kMW, kMH, 0, 0},
+        {"plain button", plainButton, true, false, 50, 50, false, kBW, kBH, -1, -1},
+        {"edit field", edit, true, false, 50, 50, false, 0, 0, 0, 0},
+        {"video not selected", video, false, false, 50, 50, false, kMW, kMH, 150, 50},
+        {"video in a read-only view", video, true, true, 50, 50, false, kMW, kMH, 150, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        THQVoggetto* o = c.make();
+        const int16_t w0 = o->I16(c.wAt), h0 = o->I16(c.hAt);
+        auto* control = ShowOne<TMyyControl>(o, c.readOnly);
+        ASSERT_NE(control, nullptr);
+        control->selected = c.selected;
+        const int32_t W = control->Width(), H = control->Height();
+        // Handles reach outside the control: a selected one is hit there.
+        EXPECT_EQ(ControlMouse::Hits(*control, W + 3, H + 3), c.selected);
+        ControlMouse m(*control);
+        EXPECT_EQ(m.Press(MouseButton::Left, W, H), c.takes);
+        m.Move(W + c.dx, H + c.dy, 0);
+        if (c.takes) {
+            EXPECT_EQ(m.Handle(), 4);
+            EXPECT_TRUE(m.BandShown());
+            EXPECT_EQ(m.Band().right, W + c.dx);
+        }
+        EXPECT_EQ(m.Release(), c.takes);
+        THQVoggetto* after = control->Object();
+        if (c.takes) {
+            EXPECT_EQ(after->I16(c.wAt), c.w);
+            EXPECT_EQ(after->I16(c.hAt), c.h);
+            EXPECT_TRUE(view->modified);
+        } else {
+            EXPECT_EQ(after->I16(c.wAt), w0);
+            EXPECT_EQ(after->I16(c.hAt), h0);
+        }
+    }
+    // A press that is not on a handle, or not with the left button, does not resize.
+    auto* control = ShowOne<TMyyControl>(video());
+    control->selected = true;
+    ControlMouse m(*control);
+    EXPECT_FALSE(m.Press(MouseButton::Left, 40, 40));
+    EXPECT_FALSE(m.Press(MouseButton::Right, control->Width(), control->Height()));
+    EXPECT_FALSE(m.Release());
 }
 
 TEST_F(MediaTest, VideosAndProgramsResizeInTheirUnit) {

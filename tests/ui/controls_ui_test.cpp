@@ -82,6 +82,13 @@ struct ControlsUi : ::testing::Test {
     void Type(const QString& text) {
         for (QChar ch : text) Key(0, QString(ch));
     }
+    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QWidget* vp = View().viewport();
+        QMouseEvent e(type, QPointF(at), vp->mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(vp, &e);
+        QApplication::processEvents();
+    }
     void Click(QPoint at) {
         QWidget* vp = View().viewport();
         for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -351,6 +358,68 @@ TEST_F(ControlsUi, EveryIconTheControlsNameIsAPictureOfItsWidth) {
     // Database elements take their icon's width.
     for (uint8_t type : {9, 19, 21}) EXPECT_EQ(ControlIcon(DbLookOf(type).icon).width(), DbLookOf(type).width);
     EXPECT_TRUE(ControlIcon("nessuna").isNull());
+}
+
+TEST_F(ControlsUi, AClickSelectsAControlAndItsHandlesResizeItWithUndo) {
+    THQVset& set = window->Set();
+    auto video = NewControlObject(set, multiMedia, 3);
+    video->SetU8(media_rec::kCyclic, 0);
+    video->SetI16(media_rec::kWidth, 160);
+    video->SetI16(media_rec::kHeight, 60);
+    ASSERT_TRUE(View().InsertControl(std::move(video)));
+    ASSERT_TRUE(View().InsertControl(NewControlObject(set, bottoneCGI, button_rec::kSubmit)));
+    auto* m = Controls<TMyyMultimedia>(ControlClass::Multimedia).at(0);
+    QRect r = RectOf(m);
+    ASSERT_EQ(r.size(), QSize(160, 90));
+
+    // A click on the video selects it; a drag of its bottom-right handle
+    // resizes it, the player's bar left out of the stored height.
+    Click(r.center());
+    ASSERT_EQ(View().SelectedControl(), m);
+    Mouse(QEvent::MouseButtonPress, r.bottomRight() + QPoint(1, 1), Qt::LeftButton);
+    ASSERT_NE(View().ControlGesture(), nullptr);
+    Mouse(QEvent::MouseMove, r.bottomRight() + QPoint(41, 21), Qt::LeftButton);
+    EXPECT_TRUE(View().ControlGesture()->BandShown());
+    Mouse(QEvent::MouseButtonRelease, r.bottomRight() + QPoint(41, 21), Qt::NoButton);
+    EXPECT_EQ(View().ControlGesture(), nullptr);
+    m = Controls<TMyyMultimedia>(ControlClass::Multimedia).at(0);
+    EXPECT_EQ(m->Object()->I16(media_rec::kWidth), 200);
+    EXPECT_EQ(m->Object()->I16(media_rec::kHeight), 80);
+    EXPECT_EQ(RectOf(m).size(), QSize(200, 110));
+    EXPECT_TRUE(View().Modified());
+    QImage shot = View().viewport()->grab().toImage();
+    const QRect now = RectOf(m);
+    // The enabled handle at the new corner is white inside.
+    EXPECT_EQ(shot.pixelColor(now.right() + 1, now.bottom() + 1), QColor(Qt::white));
+
+    View().Undo();
+    m = Controls<TMyyMultimedia>(ControlClass::Multimedia).at(0);
+    EXPECT_EQ(m->Object()->I16(media_rec::kWidth), 160);
+    EXPECT_EQ(m->Object()->I16(media_rec::kHeight), 60);
+    EXPECT_EQ(RectOf(m).size(), QSize(160, 90));
+
+    // A plain button's handles are drawn disabled and take no drag: the press
+    // goes on to the text.
+    auto* button = Controls<TMyyButton>(ControlClass::Button).at(0);
+    r = RectOf(button);
+    const QSize before = r.size();
+    Click(r.center());
+    ASSERT_EQ(View().SelectedControl(), button);
+    shot = View().viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(r.right() + 1, r.bottom() + 1), QColor(192, 192, 192));
+    Mouse(QEvent::MouseButtonPress, r.bottomRight() + QPoint(1, 1), Qt::LeftButton);
+    EXPECT_EQ(View().ControlGesture(), nullptr);
+    Mouse(QEvent::MouseMove, r.bottomRight() + QPoint(41, 21), Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, r.bottomRight() + QPoint(41, 21), Qt::NoButton);
+    EXPECT_EQ(RectOf(Controls<TMyyButton>(ControlClass::Button).at(0)).size(), before);
+
+    // Escape lets go of the selection; preview shows no handles.
+    Click(RectOf(Controls<TMyyButton>(ControlClass::Button).at(0)).center());
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(View().SelectedControl(), nullptr);
+    Click(RectOf(Controls<TMyyMultimedia>(ControlClass::Multimedia).at(0)).center());
+    View().SetReadOnly(true);
+    EXPECT_EQ(View().SelectedControl(), nullptr);
 }
 
 TEST_F(ControlsUi, AButtonsLinkIsChosenInTheLinkWindowAndFollowedInPreview) {
