@@ -119,6 +119,9 @@ public:
     virtual bool ReaderKeyDown(EditKey /*key*/, uint8_t /*modifiers*/) { return false; }
     virtual bool ReaderKeyPress(uint8_t /*c*/) { return false; }
     virtual bool ReaderClick(int32_t /*x*/, int32_t /*y*/) { return false; }
+    // The control a reader uses and the editor draws: this one, or the
+    // standard control inside a custom object.
+    virtual TMyyControl* ReaderControl() { return this; }
     // Whether the resize handles can be used (sizes that follow the record's
     // characters, rows or icons cannot).
     virtual bool HandlesEnabled() const { return false; }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "document/hqv_set.h"
+#include "page/placed_forms.h"
 #include "page/thqv_page.h"
 #include "platform/messages.h"
 
@@ -91,8 +92,14 @@ void TMyyMultimedia::SizeFromObject() {
     } else if (Video()) {
         if (Cyclic()) SetSize(positive(RecordWidth()), positive(RecordHeight()));
         else SetSize(std::max(RecordWidth(), kPlayerWidth), positive(RecordHeight()) + kPlayerHeight);
-    } else if (Program()) {
+    } else if (Program() || (Custom() && CustomType() == 2)) {
         SetSize(positive(RecordWidth()), positive(RecordHeight()));
+    } else if (inner_) {
+        const ControlClass c = inner_->Class();
+        if (c == ControlClass::RadioButton || c == ControlClass::CheckBox)
+            SetSize(TMyyCheckedControl::kBox, TMyyCheckedControl::kBox);
+        else
+            SetSize(inner_->Width(), inner_->Height());
     } else {
         SetSize(kIconSize, kIconSize);
     }
@@ -105,7 +112,52 @@ PixelRect TMyyMultimedia::PictureArea() const {
     return {0, 0, width_, height_};
 }
 
+THQVoggetto* TMyyMultimedia::CustomObject() const {
+    const THQVoggetto* o = Object();
+    THQVset* set = o && Custom() ? o->Owner() : nullptr;
+    const int32_t id = o ? o->I32(media_rec::kFile) : -1;
+    THQVoggetto* c = set && id >= 0 ? set->GetObjectById(id) : nullptr;
+    return c && c->Kind() == custom && !c->IsFree() ? c : nullptr;
+}
+
+uint8_t TMyyMultimedia::CustomType() const {
+    const THQVoggetto* c = CustomObject();
+    return c ? c->State() : 0;
+}
+
+void TMyyMultimedia::LoadInnerControl() {
+    const uint8_t type = Custom() ? CustomType() : 0;
+    if (inner_ && type == innerType_) {
+        inner_->Refresh();
+        return;
+    }
+    inner_.reset();
+    innerType_ = type;
+    THQVset* set = Object() ? Object()->Owner() : nullptr;
+    if (!set || type < 3 || type > 8) return;
+    static constexpr uint8_t kSubtypes[] = {form_rec::kEdit,  form_rec::kTextBox, form_rec::kRadio,
+                                            form_rec::kCheck, form_rec::kList,    form_rec::kCombo};
+    const uint8_t subtype = kSubtypes[type - 3];
+    // The standard control shows an object of its own, made here and never
+    // registered: the instance's record is not a form element's.
+    WorkingObject w{NewControlObject(*set, inputStat, subtype), -1, working_.inactive};
+    if (!w.object) return;
+    THQVoggetto& o = *w.object;
+    o.SetU8(form_rec::kShowInitial, 0);
+    if (subtype == form_rec::kEdit) o.SetU8(form_rec::kWidthChars, 20);
+    if (subtype == form_rec::kTextBox) {
+        o.SetU8(form_rec::kColumns, 40);
+        o.SetU8(form_rec::kRows, 10);
+    }
+    if (subtype == form_rec::kList) o.SetU8(form_rec::kWidthChars, 10);
+    // A checked box sends what a browser sends for one without a value.
+    if (subtype == form_rec::kRadio || subtype == form_rec::kCheck)
+        o.SetStr(form_rec::kValue, form_rec::kValueLen, "on");
+    inner_ = MakeFormControl(w, page_);
+}
+
 void TMyyMultimedia::LoadFromObject() {
+    LoadInnerControl();
     SizeFromObject();
     if (!Sound() && !Video()) {
         if (player_) player_->Close();

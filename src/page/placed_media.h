@@ -51,6 +51,24 @@ public:
     PixelRect PictureArea() const;
     // The alternative picture (picture object), or null.
     THQVoggetto* AlternativePicture() const;
+    // The custom object (kind custom) an instance (subtype 6) was made from,
+    // or null, and its type: the custom object's subtype byte (0 when none).
+    // Type 2 takes the record's size; types 3 to 8 hold a standard control
+    // that fills the instance: an edit field 20 characters wide, a text box
+    // of 40 characters by 10 lines, a radio button, a check box, a list of 10
+    // lines or a drop-down list.
+    THQVoggetto* CustomObject() const;
+    uint8_t CustomType() const;
+    TMyyControl* ReaderControl() override { return inner_ ? inner_.get() : this; }
+    // A reader's input and the value entered go to the standard control.
+    std::string ValueText() const override { return inner_ ? inner_->ValueText() : std::string(); }
+    void SetValueText(const std::string& t) override {
+        if (inner_) inner_->SetValueText(t);
+    }
+    bool TakesKeys() const override { return inner_ && inner_->TakesKeys(); }
+    bool ReaderKeyDown(EditKey key, uint8_t modifiers) override { return inner_ && inner_->ReaderKeyDown(key, modifiers); }
+    bool ReaderKeyPress(uint8_t c) override { return inner_ && inner_->ReaderKeyPress(c); }
+    bool ReaderClick(int32_t x, int32_t y) override { return inner_ && inner_->ReaderClick(x, y); }
     // A video or embedded program resized with its handles.
     void Resize(int32_t width, int32_t height) override;
     // The reader starts playing (the player's play button); false when the
@@ -66,6 +84,9 @@ public:
 
 private:
     void OpenMedia();
+    // Makes the standard control of a custom instance again when the custom
+    // object's type changed since it was made; otherwise reads it again.
+    void LoadInnerControl();
     void PlayEnded();
     // A failure the media interface reported: told (device errors once per
     // run), and no loops are left.
@@ -75,6 +96,8 @@ private:
     int32_t RecordHeight() const;
 
     std::unique_ptr<platform::MediaPlayer> player_;
+    std::unique_ptr<TMyyControl> inner_;
+    uint8_t innerType_ = 0;
     std::filesystem::path opened_;
     int32_t openedFile_ = -1;
     int16_t loopsLeft_ = 0;

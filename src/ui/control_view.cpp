@@ -198,8 +198,11 @@ bool TPageView::InsertControl(std::unique_ptr<THQVoggetto> object) {
 }
 
 bool TPageView::DrawControl(QPainter& p, const ObjectItem& item) {
-    auto* c = dynamic_cast<TMyyControl*>(Page() ? Page()->ControlAt(item.controlIndex) : nullptr);
-    if (!c) return false;
+    TMyyControl* const outer = dynamic_cast<TMyyControl*>(Page() ? Page()->ControlAt(item.controlIndex) : nullptr);
+    if (!outer) return false;
+    // A custom object draws the standard control it holds.
+    TMyyControl* c = outer->ReaderControl();
+    const bool focused = outer == FocusedControl();
     const QRect r = ToQRect(item.rect);
     p.save();
     p.setFont(QApplication::font());
@@ -210,7 +213,7 @@ bool TPageView::DrawControl(QPainter& p, const ObjectItem& item) {
             p.setPen(Qt::black);
             const QString shown = FromCp1252(e->ShownText());
             p.drawText(r.adjusted(kTextLeft, 0, -kTextLeft, 0), Qt::AlignVCenter | Qt::AlignLeft, shown);
-            if (c == FocusedControl()) {
+            if (focused) {
                 const QFontMetrics fm(p.font());
                 const int x = r.left() + kTextLeft + fm.horizontalAdvance(shown.left(e->caret));
                 p.drawLine(x, r.top() + 3, x, r.bottom() - 3);
@@ -223,7 +226,6 @@ bool TPageView::DrawControl(QPainter& p, const ObjectItem& item) {
             p.setPen(Qt::black);
             const QFontMetrics fm(p.font());
             const int lh = std::max(1, controlMetrics_->MemoLineHeight());
-            const bool focused = c == FocusedControl();
             const auto lines = LinesOf(m->text);
             const int32_t first = FirstShownLine(*m, lines, lh, focused);
             p.setClipRect(r.adjusted(2, 2, -2, -2));
@@ -361,7 +363,7 @@ bool TPageView::DrawControl(QPainter& p, const ObjectItem& item) {
         }
         case ControlClass::None: break;
     }
-    if (c == FocusedControl() && c->Class() != ControlClass::Edit && c->Class() != ControlClass::Memo) {
+    if (focused && c->Class() != ControlClass::Edit && c->Class() != ControlClass::Memo) {
         QStyleOptionFocusRect o;
         o.initFrom(this);
         o.rect = r.adjusted(-1, -1, 1, 1);
@@ -402,7 +404,7 @@ bool TPageView::ControlKey(QKeyEvent* e) {
         return true;
     }
     const EditKey key = KeyOf(e->key());
-    const bool text = dynamic_cast<TMyyTextControl*>(c) != nullptr;
+    const bool text = dynamic_cast<TMyyTextControl*>(c->ReaderControl()) != nullptr;
     bool taken = false;
     if (key != EditKey::Other) {
         c->ReaderKeyDown(key, Modifiers(e->modifiers()));
@@ -418,13 +420,13 @@ bool TPageView::ControlKey(QKeyEvent* e) {
     return taken;
 }
 
-void TPageView::OpenComboDropDown(TMyyListBox& combo, const QRect& rect) {
+void TPageView::OpenComboDropDown(TMyyControl& control, TMyyListBox& combo, const QRect& rect) {
     if (comboDropDown_) comboDropDown_->deleteLater();
     comboDropDown_ = new QMenu(this);
     comboDropDown_->setObjectName("combodropdown");
     comboDropDown_->setMinimumWidth(rect.width());
     const auto selected = combo.Selected();
-    const int32_t index = combo.ControlIndex();
+    const int32_t index = control.ControlIndex();
     const uint64_t showing = Page()->Showing();
     for (int32_t i = 0; i < int32_t(combo.Items().size()); ++i) {
         QAction* a = comboDropDown_->addAction(FromCp1252(combo.Items()[size_t(i)].text));
@@ -433,7 +435,8 @@ void TPageView::OpenComboDropDown(TMyyListBox& combo, const QRect& rect) {
         connect(a, &QAction::triggered, this, [this, index, showing, i] {
             // The page may have changed while the drop-down was open.
             if (!Page() || Page()->Showing() != showing) return;
-            if (auto* l = dynamic_cast<TMyyListBox*>(Page()->ControlAt(index))) l->Select(i);
+            auto* c = dynamic_cast<TMyyControl*>(Page()->ControlAt(index));
+            if (auto* l = c ? dynamic_cast<TMyyListBox*>(c->ReaderControl()) : nullptr) l->Select(i);
             viewport()->update();
         });
     }
@@ -522,6 +525,8 @@ bool TPageView::ControlPress(QMouseEvent* e) {
     pressedControl_ = c->ControlIndex();
     if (readOnly_) FocusControl(c);
     const QPoint local = bp - QPoint(hit.rect.left, hit.rect.top);
+    TMyyControl* outer = c;
+    c = c->ReaderControl();
     if (auto* b = dynamic_cast<TMyyCheckedControl*>(c)) {
         b->Press();
     } else if (auto* t = dynamic_cast<TMyyTextControl*>(c); t && readOnly_) {
@@ -539,7 +544,7 @@ bool TPageView::ControlPress(QMouseEvent* e) {
             t->SetCaret(IndexAtX(fm, static_cast<TMyyEdit*>(t)->ShownText(), local.x() - kTextLeft));
         }
     } else if (auto* l = dynamic_cast<TMyyListBox*>(c); l && readOnly_) {
-        if (l->Combo() && !l->Dynamic()) OpenComboDropDown(*l, ToQRect(hit.rect).translated(-Offset()));
+        if (l->Combo() && !l->Dynamic()) OpenComboDropDown(*outer, *l, ToQRect(hit.rect).translated(-Offset()));
         else l->ReaderClick(local.x(), local.y());
     }
     viewport()->update();
@@ -588,7 +593,7 @@ bool TPageView::ControlRelease(QMouseEvent* e) {
     if (!c) return false;
     const ObjectHit hit = ObjectAt(BoxPoint(e->position().toPoint()));
     const bool inside = hit.object == c;
-    if (auto* b = dynamic_cast<TMyyCheckedControl*>(c)) {
+    if (auto* b = dynamic_cast<TMyyCheckedControl*>(c->ReaderControl())) {
         b->Release(inside);
         return true;
     }

@@ -382,8 +382,9 @@ private:
     // A reader's key for the focused control (Tab and Shift+Tab go to the
     // next or previous one); true when taken.
     bool ControlKey(QKeyEvent* e);
-    // Opens the drop-down of a combo box standing at `rect` (viewport).
-    void OpenComboDropDown(TMyyListBox& combo, const QRect& rect);
+    // Opens the drop-down of a combo box standing at `rect` (viewport);
+    // `control` is the placed control that holds it (itself, or a custom object).
+    void OpenComboDropDown(TMyyControl& control, TMyyListBox& combo, const QRect& rect);
     // Floating frames: the inner view of each frame shown, a child widget.
     struct FloatingFrame {
         TPageView* widget = nullptr;  // a child of the viewport

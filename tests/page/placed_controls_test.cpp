@@ -559,6 +559,75 @@ TEST_F(ControlsTest, APictureButtonTakesThePicturesNewSizeAsShownSize) {
     EXPECT_EQ(b->Object()->I16(button_rec::kShownHeight), 40);
 }
 
+// Custom instances by the type of their custom object: an icon, the record's
+// size, or a standard control inside that a reader uses as the real one.
+TEST_F(ControlsTest, CustomInstancesHoldTheStandardControlOfTheirType) {
+    constexpr int32_t kLine = FixedControlMetrics::kMemoLineHeight, kList = FixedControlMetrics::kListWidth;
+    THQVoggetto* tmpl = set.AddNewObject(custom);
+    auto instance = [&] {
+        THQVoggetto* o = Add(multiMedia, media_rec::kCustom);
+        o->SetI32(media_rec::kFile, tmpl->Id());
+        o->SetI16(media_rec::kWidth, 120);
+        o->SetI16(media_rec::kHeight, 40);
+        o->SetU8(media_rec::kPercent, 0);
+        return o;
+    };
+    const struct {
+        uint8_t type;
+        ControlClass inner;  // None: no standard control
+        int32_t w, h;
+        std::string typed;   // what a reader types (a space checks a box)
+        std::string value;   // the value text afterwards
+    } cases[] = {
+        {1, ControlClass::None, 18, 18, "", ""},
+        {2, ControlClass::None, 120, 40, "", ""},
+        {3, ControlClass::Edit, 20 * kCw, FixedControlMetrics::kEditHeight, "abc", "abc"},
+        {4, ControlClass::Memo, 40 * kCw, 10 * kLine + 4, "xy", "xy"},
+        {5, ControlClass::RadioButton, 13, 13, " ", "on"},
+        {6, ControlClass::CheckBox, 13, 13, " ", "on"},
+        {7, ControlClass::ListBox, kList, 10 * kLine + 4, "", ""},
+        {8, ControlClass::ComboBox, kList, FixedControlMetrics::kComboHeight, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        tmpl->SetState(c.type);
+        auto* m = ShowOne<TMyyMultimedia>(instance(), true);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->CustomType(), c.type);
+        EXPECT_EQ(m->Width(), c.w);
+        EXPECT_EQ(m->Height(), c.h);
+        TMyyControl* inner = m->ReaderControl();
+        if (c.inner == ControlClass::None) {
+            EXPECT_EQ(inner, m);
+            EXPECT_FALSE(m->TakesKeys());
+            continue;
+        }
+        ASSERT_NE(inner, m);
+        EXPECT_EQ(inner->Class(), c.inner);
+        EXPECT_TRUE(m->TakesKeys());
+        for (char ch : c.typed) m->ReaderKeyPress(uint8_t(ch));
+        EXPECT_EQ(m->ValueText(), c.value);
+        // A reset brings the standard control back to its start.
+        m->Refresh();
+        EXPECT_EQ(m->ReaderControl(), inner);
+        EXPECT_EQ(m->ValueText(), "");
+    }
+
+    // When the custom object changes type, the instance makes its control again.
+    tmpl->SetState(3);
+    auto* m = ShowOne<TMyyMultimedia>(instance());
+    EXPECT_EQ(m->ReaderControl()->Class(), ControlClass::Edit);
+    tmpl->SetState(6);
+    m->Refresh();
+    EXPECT_EQ(m->ReaderControl()->Class(), ControlClass::CheckBox);
+    EXPECT_EQ(m->Width(), 13);
+    // Without its custom object an instance is an icon.
+    m->Object()->SetI32(media_rec::kFile, -1);
+    m->Refresh();
+    EXPECT_EQ(m->ReaderControl(), m);
+    EXPECT_EQ(m->Width(), 18);
+}
+
 TEST_F(ControlsTest, FloatingFramesSizeTargetAndNesting) {
     auto frame = Add(inputStat, 18);
     frame->SetI32(form_rec::kPage, MakeId(testoHtml, 3));

@@ -422,6 +422,32 @@ TEST_F(ControlsUi, AClickSelectsAControlAndItsHandlesResizeItWithUndo) {
     EXPECT_EQ(View().SelectedControl(), nullptr);
 }
 
+TEST_F(ControlsUi, TheStandardControlInsideACustomObjectIsUsedInPreview) {
+    THQVset& set = window->Set();
+    THQVoggetto* checkType = set.AddNewObject(custom);
+    checkType->SetState(6);
+    THQVoggetto* editType = set.AddNewObject(custom);
+    editType->SetState(3);
+    for (THQVoggetto* t : {checkType, editType}) {
+        auto o = NewControlObject(set, multiMedia, media_rec::kCustom);
+        o->SetI32(media_rec::kFile, t->Id());
+        ASSERT_TRUE(View().InsertControl(std::move(o)));
+    }
+    View().SetReadOnly(true);
+    QApplication::processEvents();
+    auto customs = Controls<TMyyMultimedia>(ControlClass::Multimedia);
+    ASSERT_EQ(customs.size(), 2u);
+    EXPECT_EQ(RectOf(customs[0]).size(), QSize(13, 13));
+    Click(RectOf(customs[0]).center());
+    EXPECT_EQ(customs[0]->ValueText(), "on");
+    Click(RectOf(customs[1]).center());
+    Type("ab");
+    EXPECT_EQ(customs[1]->ValueText(), "ab");
+    // Tab goes from one to the other as between form controls.
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(View().FocusedControl(), customs[0]);
+}
+
 TEST_F(ControlsUi, AButtonsLinkIsChosenInTheLinkWindowAndFollowedInPreview) {
     window->Controls().Insert(bottoneCGI, button_rec::kSubmit, false);
     auto* button = Controls<TMyyButton>(ControlClass::Button).at(0);
