@@ -56,6 +56,20 @@ std::string WrapperText(const THQVoggetto& o) {
     return text;
 }
 
+void SetWrapperText(THQVoggetto& o, const std::string& text) {
+    Bytes w{0, 0, 0, 0};
+    if (const Bytes* old = o.Wrapper(); old && old->size() >= 4) {
+        const int32_t n = GetI32(old->data());
+        if (n > 0 && size_t(n) <= old->size() - 4) w.assign(old->begin(), old->begin() + 4 + n);
+    }
+    if (text.empty() && w.size() == 4) {
+        o.ClearWrapper();
+        return;
+    }
+    w.insert(w.end(), text.begin(), text.end());
+    o.SetWrapper(std::move(w));
+}
+
 namespace {
 int16_t ToI16(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); }
 bool IsLinkKind(uint8_t k) { return k == internetLink || k == speclink || k == shortObj; }

@@ -189,5 +189,8 @@ private:
 // The markup of an object's wrapper text (after its int32 length and the
 // bytes it counts); empty when there is none.
 std::string WrapperText(const THQVoggetto& o);
+// Replaces that text, keeping the counted bytes before it (an imported
+// object's source); an object left with nothing loses its wrapper.
+void SetWrapperText(THQVoggetto& o, const std::string& text);
 
 }  // namespace ovik

@@ -448,6 +448,48 @@ TEST_F(ControlsUi, TheStandardControlInsideACustomObjectIsUsedInPreview) {
     EXPECT_EQ(View().FocusedControl(), customs[0]);
 }
 
+TEST_F(ControlsUi, ThePropertyWindowEditsTheWrappersHtml) {
+    THQVset& set = window->Set();
+    TFPropControllo p(set, *store);
+    auto wrapped = [](const std::string& lead, const std::string& text) {
+        Bytes w(4, 0);
+        w[0] = uint8_t(lead.size());
+        w.insert(w.end(), lead.begin(), lead.end());
+        w.insert(w.end(), text.begin(), text.end());
+        return w;
+    };
+    // An edit field whose wrapper starts with counted bytes of its own.
+    auto edit = NewControlObject(set, inputStat, form_rec::kEdit);
+    edit->SetWrapper(wrapped("a.htm", "size=3"));
+    p.Load(*edit);
+    EXPECT_TRUE(p.html->isVisibleTo(&p));
+    EXPECT_EQ(p.html->toPlainText(), "size=3");
+    p.html->setPlainText("class=\"a\"\nid=b");
+    p.Apply(*edit);
+    ASSERT_NE(edit->Wrapper(), nullptr);
+    EXPECT_EQ(*edit->Wrapper(), wrapped("a.htm", "class=\"a\"\r\nid=b"));
+    // Emptied, the counted bytes stay; without them the wrapper goes.
+    p.html->clear();
+    p.Apply(*edit);
+    EXPECT_EQ(*edit->Wrapper(), wrapped("a.htm", ""));
+    auto button = NewControlObject(set, bottoneCGI, button_rec::kSubmit);
+    button->SetWrapper(wrapped("", "onclick=x()"));
+    p.Load(*button);
+    p.html->clear();
+    p.Apply(*button);
+    EXPECT_EQ(button->Wrapper(), nullptr);
+
+    // A raw HTML marker shows its HTML there, not as text; a window confirmed
+    // without editing it leaves the bytes as they were, lone line feeds too.
+    auto raw = NewControlObject(set, shortObj, 11);
+    raw->SetWrapper(wrapped("", "<b>x</b>\n<i>y</i>"));
+    p.Load(*raw);
+    EXPECT_FALSE(p.text->isVisibleTo(&p));
+    EXPECT_EQ(p.html->toPlainText(), "<b>x</b>\n<i>y</i>");
+    p.Apply(*raw);
+    EXPECT_EQ(*raw->Wrapper(), wrapped("", "<b>x</b>\n<i>y</i>"));
+}
+
 TEST_F(ControlsUi, AButtonsLinkIsChosenInTheLinkWindowAndFollowedInPreview) {
     window->Controls().Insert(bottoneCGI, button_rec::kSubmit, false);
     auto* button = Controls<TMyyButton>(ControlClass::Button).at(0);

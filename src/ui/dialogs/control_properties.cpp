@@ -7,6 +7,7 @@
 
 #include "page/placed_controls.h"
 #include "page/placed_forms.h"
+#include "page/placed_picture.h"
 
 namespace ovik::ui {
 
@@ -102,6 +103,9 @@ TFPropControllo::TFPropControllo(THQVset& set, platform::SettingsStore& store, Q
     form_->addRow(NamedLabel("&Ancora:", "lancora"), anchor);
     text = Named(new QPlainTextEdit, "mtesto");
     form_->addRow(NamedLabel("Te&sto:", "ltesto"), text);
+    html = Named(new QPlainTextEdit, "mhtml");
+    html->setTabChangesFocus(true);
+    form_->addRow(NamedLabel("&Html:", "lhtml"), html);
     // The link's description changes with the link: no language block names it.
     linkText = new QLabel;
     chooseLink = Named(new QPushButton("Sce&gli..."), "bcollega");
@@ -175,8 +179,8 @@ void TFPropControllo::Load(const THQVoggetto& o) {
     const bool form = kind_ == inputStat || kind_ == inputDin;
     const bool floating = cls == ControlClass::Floating;
     const bool media = kind_ == multiMedia;
-    const bool markerText = kind_ == shortObj && (subtype_ == 10 || subtype_ == 11 || subtype_ == 12 ||
-                                                   subtype_ == 27 || subtype_ == 28);
+    // Raw HTML and binary markers keep their HTML in the wrapper ("Html").
+    const bool markerText = kind_ == shortObj && (subtype_ == 10 || subtype_ == 27 || subtype_ == 28);
     ShowRow(name, (form || kind_ == bottoneCGI || kind_ == dbloc));
     ShowRow(value, kind_ == inputStat && !floating && cls != ControlClass::Memo && cls != ControlClass::ListBox &&
                        cls != ControlClass::ComboBox);
@@ -261,12 +265,20 @@ void TFPropControllo::Load(const THQVoggetto& o) {
         t = FromCp(shown);
     }
     text->setPlainText(t);
+    std::string extra;
+    for (char c : WrapperText(o))
+        if (c != '\r') extra += c;
+    html->setPlainText(FromCp(extra));
+    loadedHtml_ = html->toPlainText();
     adjustSize();
 }
 
 void TFPropControllo::Apply(THQVoggetto& o) const {
     const ControlClass cls = ControlClassOf(o);
     const bool floating = cls == ControlClass::Floating;
+    // The wrapper is written only when its text was edited, so that one the
+    // window shows differently (lone line feeds) stays byte for byte.
+    if (html->toPlainText() != loadedHtml_) SetWrapperText(o, MultiLine(html->toPlainText()));
     switch (o.Kind()) {
         case inputStat:
         case inputDin:
@@ -340,8 +352,7 @@ void TFPropControllo::Apply(THQVoggetto& o) const {
                 o.SetI32(marker_rec::kTarget, page->currentData().toInt());
             } else if (o.State() == 13) {
                 o.SetI32(marker_rec::kTarget, link_);
-            } else if (o.State() == 10 || o.State() == 11 || o.State() == 12 || o.State() == 27 ||
-                       o.State() == 28) {
+            } else if (o.State() == 10 || o.State() == 27 || o.State() == 28) {
                 const std::string t = MultiLine(text->toPlainText());
                 if (t.empty()) o.ClearContent();
                 else o.SetContent(ContentBytes(t));

@@ -4,7 +4,9 @@
 // characters, columns and rows, list items (text, value and "X" for a
 // selected item, three lines each), a button's caption, kind and picture, a
 // form's action, method and encoding, a media file with its loops and size,
-// a floating frame's page, target and size, a marker's text.
+// a floating frame's page, target and size, a marker's text, and the extra
+// HTML of the object's wrapper ("Html"; the HTML itself for raw HTML and
+// binary markers).
 #pragma once
 
 #include <QCheckBox>
@@ -47,7 +49,7 @@ public:
     QSpinBox *widthChars, *columns, *rows, *loops, *width, *height, *anchor;
     QCheckBox *showInitial, *checked, *multiple, *percent, *cyclic, *hasEncoding, *showFrames;
     QComboBox *buttonKind, *picture, *method, *mediaFile, *page, *target;
-    QPlainTextEdit* text;
+    QPlainTextEdit *text, *html;
     QLabel* linkText;
     QPushButton *chooseLink, *noLink;
 
@@ -65,6 +67,7 @@ private:
     QFormLayout* form_ = nullptr;
     uint8_t kind_ = 0, subtype_ = 0;
     int32_t link_ = -1;
+    QString loadedHtml_;  // the wrapper text as Load showed it
 };
 
 }  // namespace ovik::ui
