@@ -3,6 +3,7 @@
 #include "document/hqv_set.h"
 #include "links/link_objects.h"
 #include "page/placed_forms.h"
+#include "page/placed_picture.h"
 
 namespace ovik {
 
@@ -56,9 +57,14 @@ std::string TMyyBelPanel::Hint() const {
         return t && !t->IsFree() ? links::HintText(t->Description()) : std::string();
     };
     switch (o->State()) {
-        case 10:
+        case 10: return ContentText(*o);
         case 11:
-        case 12: return ContentText(*o);
+        case 12: {
+            // Raw HTML and binary data keep their text in the wrapper (at
+            // most 400 characters of it show).
+            const std::string html = WrapperText(*o);
+            return html.empty() ? ContentText(*o) : html.substr(0, 400);
+        }
         case 14: return "Ancora: a" + std::to_string(o->I32(marker_rec::kTarget));
         case 15: {
             const THQVoggetto* page = set ? set->GetObject(testoHtml, o->I32(marker_rec::kTarget)) : nullptr;

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QToolTip>
 #include <algorithm>
 #include <map>
 
@@ -568,6 +569,23 @@ bool TPageView::ControlMove(QMouseEvent* e) {
     if (!handle) return false;
     viewport()->setCursor(SizeCursorOf(handle));
     return true;
+}
+
+void TPageView::ControlHover(QMouseEvent* e) {
+    if (!Page()) return;
+    auto* c = dynamic_cast<TMyyControl*>(ObjectAt(BoxPoint(e->position().toPoint())).object);
+    if (!c) {
+        hoverControl_ = -1;
+        return;
+    }
+    // A button that follows a link shows the link cursor where a click follows it.
+    auto* b = dynamic_cast<TMyyButton*>(c);
+    if (b && b->Link() >= 0 && (readOnly_ || c->Inactive())) viewport()->setCursor(Qt::PointingHandCursor);
+    // The hint: the object's description, once each time the mouse comes in.
+    if (hoverControl_ == c->ControlIndex()) return;
+    hoverControl_ = c->ControlIndex();
+    const QString hint = FromCp1252(c->Hint());
+    if (!hint.isEmpty()) QToolTip::showText(e->globalPosition().toPoint(), hint, viewport());
 }
 
 bool TPageView::ControlRelease(QMouseEvent* e) {

@@ -659,8 +659,8 @@ void TPageView::mouseMoveEvent(QMouseEvent* e) {
     if (TableMove(e)) return;
     if (ControlMove(e)) return;
     if (PictureMove(e)) return;
-    // Without a button only pictures care where the mouse is.
-    if (e->buttons() == Qt::NoButton) return;
+    // Without a button only pictures and controls care where the mouse is.
+    if (e->buttons() == Qt::NoButton) return ControlHover(e);
     model_.MouseMove(p.x(), p.y(), e->buttons() & Qt::LeftButton);
     if (e->buttons()) AfterInput();
 }

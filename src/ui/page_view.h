@@ -375,6 +375,8 @@ private:
     bool DrawControl(QPainter& p, const ObjectItem& item);
     bool ControlPress(QMouseEvent* e);
     bool ControlMove(QMouseEvent* e);
+    // The mouse over a control without a button: its hint and cursor.
+    void ControlHover(QMouseEvent* e);
     bool ControlRelease(QMouseEvent* e);
     bool ControlDoubleClick(QMouseEvent* e);
     // The selected control's handles and the band of a resize.
@@ -459,6 +461,7 @@ private:
     int32_t currentControl_ = -1;  // control index, within showing currentShowing_
     uint64_t currentShowing_ = 0;
     int32_t pressedControl_ = -1;
+    int32_t hoverControl_ = -1;  // the control under the mouse, by control index
     int32_t selectedControl_ = -1;  // control index, within showing selectedControlShowing_
     uint64_t selectedControlShowing_ = 0;
     std::unique_ptr<ControlMouse> controlGesture_;

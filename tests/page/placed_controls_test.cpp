@@ -221,6 +221,14 @@ TEST_F(ControlsTest, MarkersHaveTheirIconsWidthsAndTexts) {
     THQVoggetto* comment = Add(shortObj, 10);
     comment->SetContent(Content("nota: breve"));
     EXPECT_EQ(ShowOne<TMyyBelPanel>(comment)->Text(), "");  // 18 wide: the icon only
+    EXPECT_EQ(ShowOne<TMyyBelPanel>(comment)->Hint(), "nota: breve");
+    // Raw HTML shows the HTML its wrapper keeps.
+    THQVoggetto* raw = Add(shortObj, 11);
+    const std::string html = "<b>" + std::string(500, 'x');
+    Bytes w(4, 0);
+    w.insert(w.end(), html.begin(), html.end());
+    raw->SetWrapper(std::move(w));
+    EXPECT_EQ(ShowOne<TMyyBelPanel>(raw)->Hint(), html.substr(0, 400));
 }
 
 TEST_F(ControlsTest, AReaderSeesOnlyAnchorsWhenPreviewedAndCatalogueLinks) {

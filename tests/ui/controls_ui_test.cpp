@@ -538,6 +538,9 @@ TEST_F(ControlsUi, AButtonsLinkIsChosenInTheLinkWindowAndFollowedInPreview) {
     View().SetReadOnly(true);
     QApplication::processEvents();
     button = Controls<TMyyButton>(ControlClass::Button).at(0);
+    // Over the button the cursor tells that a click follows a link.
+    Mouse(QEvent::MouseMove, RectOf(button).center(), Qt::NoButton);
+    EXPECT_EQ(View().viewport()->cursor().shape(), Qt::PointingHandCursor);
     Click(RectOf(button).center());
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     EXPECT_EQ(View().PageNumber(), 1);
