@@ -488,6 +488,27 @@ TEST_F(ControlsUi, ThePropertyWindowEditsTheWrappersHtml) {
     EXPECT_EQ(p.html->toPlainText(), "<b>x</b>\n<i>y</i>");
     p.Apply(*raw);
     EXPECT_EQ(*raw->Wrapper(), wrapped("", "<b>x</b>\n<i>y</i>"));
+
+    // A floating frame's scrolling, margins, border colour and whether the
+    // HTML goes into its tag.
+    auto frame = NewControlObject(set, inputStat, form_rec::kFloating);
+    p.Load(*frame);
+    ASSERT_TRUE(p.scrolling->isVisibleTo(&p));
+    EXPECT_EQ(p.scrolling->currentText(), "yes");
+    EXPECT_TRUE(p.appendHtml->isChecked());
+    p.scrolling->setCurrentIndex(0);
+    p.marginHeight->setValue(4);
+    p.marginWidth->setValue(6);
+    p.borderColour->SetColour(0x0000FF);
+    p.appendHtml->setChecked(false);
+    p.Apply(*frame);
+    EXPECT_EQ(frame->U8(form_rec::kScrolling), 0);
+    EXPECT_EQ(frame->U8(form_rec::kMarginHeight), 4);
+    EXPECT_EQ(frame->U8(form_rec::kMarginWidth), 6);
+    EXPECT_EQ(frame->I32(form_rec::kMarginColour), 0x0000FF);
+    EXPECT_EQ(frame->U8(form_rec::kAppendWrapper), 1);
+    p.Load(*edit);
+    EXPECT_FALSE(p.scrolling->isVisibleTo(&p));
 }
 
 TEST_F(ControlsUi, AButtonsLinkIsChosenInTheLinkWindowAndFollowedInPreview) {

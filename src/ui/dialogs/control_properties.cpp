@@ -93,6 +93,18 @@ TFPropControllo::TFPropControllo(THQVset& set, platform::SettingsStore& store, Q
     form_->addRow(NamedLabel("D&estinazione:", "ldestinazione"), target);
     showFrames = Named(new QCheckBox("Mostra frames"), "cmostraframes");
     form_->addRow(showFrames);
+    scrolling = Named(new QComboBox, "cbscorrimento");
+    scrolling->addItems({"no", "yes", "false", "true"});
+    form_->addRow(NamedLabel("Scorrimento:", "lscorrimento"), scrolling);
+    marginHeight = spin("emarginev", 0, 255);
+    form_->addRow(NamedLabel("Margine verticale:", "lmarginev"), marginHeight);
+    marginWidth = spin("emargineo", 0, 255);
+    form_->addRow(NamedLabel("Margine orizzontale:", "lmargineo"), marginWidth);
+    // The button shows the colour itself: no language block names it.
+    borderColour = new ColourButton;
+    form_->addRow(NamedLabel("Colore bordo:", "lcolorebordo"), borderColour);
+    appendHtml = Named(new QCheckBox("Aggiungi l'Html al tag della cornice"), "caggiungihtml");
+    form_->addRow(appendHtml);
     width = spin("elarghezza", 1, 32767);
     form_->addRow(NamedLabel("L&arghezza:", "llarghezza"), width);
     height = spin("ealtezza", 1, 32767);
@@ -207,11 +219,13 @@ void TFPropControllo::Load(const THQVoggetto& o) {
     ShowRow(page, floating || catalogue);
     ShowRow(target, floating);
     ShowRow(showFrames, floating);
+    for (QWidget* w : std::initializer_list<QWidget*>{scrolling, marginHeight, marginWidth, borderColour, appendHtml})
+        ShowRow(w, floating);
     ShowRow(width, floating || (media && subtype_ >= 3 && subtype_ <= 5));
     ShowRow(height, floating || (media && subtype_ >= 3 && subtype_ <= 5));
     ShowRow(percent, floating || (media && subtype_ >= 3 && subtype_ <= 5));
     ShowRow(anchor, kind_ == shortObj && subtype_ == 14);
-    ShowRow(text, markerText || (kind_ == inputStat && (cls == ControlClass::Memo || cls == ControlClass::ListBox ||
+    ShowRow(text, markerText || kind_ == dbloc || (kind_ == inputStat && (cls == ControlClass::Memo || cls == ControlClass::ListBox ||
                                                         cls == ControlClass::ComboBox)));
 
     if (form || kind_ == bottoneCGI) name->setText(FromCp(o.Str(form_rec::kName, form_rec::kNameLen)));
@@ -246,6 +260,11 @@ void TFPropControllo::Load(const THQVoggetto& o) {
                 [](const THQVoggetto& p) { return QString("%1 %2").arg(p.Number()).arg(FromCp(p.Name())); });
     target->setCurrentIndex(std::clamp<int>(o.U8(form_rec::kTarget), 0, 3));
     showFrames->setChecked(o.U8(form_rec::kShowFrames) != 0);
+    scrolling->setCurrentIndex(std::min<int>(o.U8(form_rec::kScrolling), 3));
+    marginHeight->setValue(o.U8(form_rec::kMarginHeight));
+    marginWidth->setValue(o.U8(form_rec::kMarginWidth));
+    borderColour->SetColour(o.I32(form_rec::kMarginColour));
+    appendHtml->setChecked(o.U8(form_rec::kAppendWrapper) == 0);
     if (floating) {
         width->setValue(std::max<int>(1, o.I16(form_rec::kWidth)));
         height->setValue(std::max<int>(1, o.I16(form_rec::kHeight)));
@@ -257,7 +276,7 @@ void TFPropControllo::Load(const THQVoggetto& o) {
     }
     anchor->setValue(std::max(0, o.I32(marker_rec::kTarget)));
     QString t = QString::fromStdString(std::string());
-    if (text->isVisibleTo(this) || markerText || kind_ == inputStat) {
+    if (text->isVisibleTo(this) || markerText || kind_ == inputStat || kind_ == dbloc) {
         std::string content = ContentText(o);
         std::string shown;
         for (char c : content)
@@ -287,6 +306,11 @@ void TFPropControllo::Apply(THQVoggetto& o) const {
                 o.SetI32(form_rec::kPage, MakeId(testoHtml, page->currentData().toInt()));
                 o.SetU8(form_rec::kTarget, uint8_t(target->currentIndex()));
                 o.SetU8(form_rec::kShowFrames, showFrames->isChecked() ? 1 : 0);
+                o.SetU8(form_rec::kScrolling, uint8_t(scrolling->currentIndex()));
+                o.SetU8(form_rec::kMarginHeight, uint8_t(marginHeight->value()));
+                o.SetU8(form_rec::kMarginWidth, uint8_t(marginWidth->value()));
+                o.SetI32(form_rec::kMarginColour, borderColour->Colour());
+                o.SetU8(form_rec::kAppendWrapper, appendHtml->isChecked() ? 0 : 1);
                 o.SetI16(form_rec::kWidth, int16_t(width->value()));
                 o.SetI16(form_rec::kHeight, int16_t(height->value()));
                 o.SetU8(form_rec::kUnit, percent->isChecked() ? 1 : 0);
@@ -344,7 +368,15 @@ void TFPropControllo::Apply(THQVoggetto& o) const {
             }
             break;
         }
-        case dbloc: o.SetStr(media_rec::kDbName, media_rec::kDbNameLen, ToCp(name->text())); break;
+        case dbloc: {
+            o.SetStr(media_rec::kDbName, media_rec::kDbNameLen, ToCp(name->text()));
+            // Parameter names and values, a line each.
+            std::string t = MultiLine(text->toPlainText());
+            if (!t.empty() && (t.size() < 2 || t.substr(t.size() - 2) != "\r\n")) t += "\r\n";
+            if (t.empty()) o.ClearContent();
+            else o.SetContent(ContentBytes(t));
+            break;
+        }
         case shortObj:
             if (o.State() == 14) {
                 o.SetI32(marker_rec::kTarget, anchor->value());

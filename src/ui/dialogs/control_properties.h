@@ -4,7 +4,8 @@
 // characters, columns and rows, list items (text, value and "X" for a
 // selected item, three lines each), a button's caption, kind and picture, a
 // form's action, method and encoding, a media file with its loops and size,
-// a floating frame's page, target and size, a marker's text, and the extra
+// a floating frame's page, target, size, scrolling, margins and border
+// colour, a database element's parameter lines, a marker's text, and the extra
 // HTML of the object's wrapper ("Html"; the HTML itself for raw HTML and
 // binary markers).
 #pragma once
@@ -46,9 +47,10 @@ public:
     void SetLinkValue(int32_t value);
 
     QLineEdit *name, *value, *caption, *action, *encoding;
-    QSpinBox *widthChars, *columns, *rows, *loops, *width, *height, *anchor;
-    QCheckBox *showInitial, *checked, *multiple, *percent, *cyclic, *hasEncoding, *showFrames;
-    QComboBox *buttonKind, *picture, *method, *mediaFile, *page, *target;
+    QSpinBox *widthChars, *columns, *rows, *loops, *width, *height, *anchor, *marginHeight, *marginWidth;
+    QCheckBox *showInitial, *checked, *multiple, *percent, *cyclic, *hasEncoding, *showFrames, *appendHtml;
+    QComboBox *buttonKind, *picture, *method, *mediaFile, *page, *target, *scrolling;
+    ColourButton* borderColour;
     QPlainTextEdit *text, *html;
     QLabel* linkText;
     QPushButton *chooseLink, *noLink;
