@@ -198,15 +198,34 @@ void TMyyCheckedControl::SetValueText(const std::string& t) {
 }
 
 void TMyyCheckedControl::Release(bool inside) {
-    if (pressed && inside) Checked = Class() == ControlClass::RadioButton ? true : !Checked;
+    if (pressed && inside) Toggle();
     pressed = false;
 }
 
 bool TMyyCheckedControl::ReaderKeyPress(uint8_t c) {
     if (c != ' ') return false;
     const bool was = Checked;
-    Checked = Class() == ControlClass::RadioButton ? true : !Checked;
+    Toggle();
     return Checked != was;
+}
+
+void TMyyCheckedControl::Toggle() {
+    if (Class() != ControlClass::RadioButton) {
+        Checked = !Checked;
+        return;
+    }
+    Checked = true;
+    // A reader expects one radio button of a group checked at a time, as a
+    // browser shows them: the others of the page with the same name let go.
+    const THQVoggetto* o = Object();
+    const std::string name = o ? o->Str(form_rec::kName, form_rec::kNameLen) : std::string();
+    if (name.empty() || !page_) return;
+    for (auto& c : page_->Controls()) {
+        auto* other = dynamic_cast<TMyyCheckedControl*>(c.get());
+        if (other && other != this && other->Class() == ControlClass::RadioButton && other->Object() &&
+            other->Object()->Str(form_rec::kName, form_rec::kNameLen) == name)
+            other->Checked = false;
+    }
 }
 
 // --- lists and combo boxes ----------------------------------------------------------------------

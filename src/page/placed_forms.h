@@ -91,6 +91,11 @@ public:
     bool ReaderKeyPress(uint8_t c) override;
     bool Checked = false;
     bool pressed = false;
+
+private:
+    // A click: a check box changes, a radio button is checked and the others
+    // of its group (same name) are not.
+    void Toggle();
 };
 
 // Lists and combo boxes (inputStat 8 and 9, inputDin 6 and 7).

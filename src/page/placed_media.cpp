@@ -144,6 +144,8 @@ void TMyyMultimedia::LoadInnerControl() {
     if (!w.object) return;
     THQVoggetto& o = *w.object;
     o.SetU8(form_rec::kShowInitial, 0);
+    // Nameless: a radio button inside is in no group of the page's.
+    o.SetStr(form_rec::kName, form_rec::kNameLen, "");
     if (subtype == form_rec::kEdit) o.SetU8(form_rec::kWidthChars, 20);
     if (subtype == form_rec::kTextBox) {
         o.SetU8(form_rec::kColumns, 40);

@@ -330,6 +330,38 @@ TEST_F(ControlsTest, EditsTextBoxesAndBoxesGiveTheStateAReaderEnters) {
     EXPECT_EQ(r->Object()->U8(form_rec::kChecked), 0);
 }
 
+TEST_F(ControlsTest, CheckingARadioButtonLetsGoOfTheOthersOfItsGroup) {
+    auto radio = [&](const char* name, bool checked) {
+        THQVoggetto* o = Add(inputStat, form_rec::kRadio);
+        o->SetStr(form_rec::kName, form_rec::kNameLen, name);
+        o->SetU8(form_rec::kChecked, checked ? 1 : 0);
+        return o;
+    };
+    // A custom radio button inside the page belongs to no group.
+    THQVoggetto* tmpl = set.AddNewObject(custom);
+    tmpl->SetState(5);
+    THQVoggetto* inst = Add(multiMedia, media_rec::kCustom);
+    inst->SetI32(media_rec::kFile, tmpl->Id());
+    auto shown = Show({radio("colore", true), radio("colore", false), radio("taglia", true), inst}, true);
+    std::vector<TMyyCheckedControl*> r;
+    for (int i = 0; i < 3; ++i) r.push_back(dynamic_cast<TMyyCheckedControl*>(shown[size_t(i)]));
+    auto* customRadio = dynamic_cast<TMyyCheckedControl*>(dynamic_cast<TMyyControl*>(shown[3])->ReaderControl());
+    ASSERT_NE(customRadio, nullptr);
+    customRadio->ReaderKeyPress(' ');
+    EXPECT_TRUE(r[0]->Checked);
+    r[1]->Press();
+    r[1]->Release(true);
+    EXPECT_FALSE(r[0]->Checked);
+    EXPECT_TRUE(r[1]->Checked);
+    EXPECT_TRUE(r[2]->Checked);  // another group
+    EXPECT_TRUE(customRadio->Checked);
+    r[0]->ReaderKeyPress(' ');
+    EXPECT_TRUE(r[0]->Checked);
+    EXPECT_FALSE(r[1]->Checked);
+    // Only the shown state changed.
+    EXPECT_EQ(r[1]->Object()->U8(form_rec::kChecked), 0);
+}
+
 // One step of a reader's input: a key, or typed characters.
 struct Input {
     EditKey key;
