@@ -471,13 +471,9 @@ void TPageView::SelectControl(TMyyControl* control) {
 void TPageView::PaintControlOverlay(QPainter& p, const DisplayList& list) {
     TMyyControl* c = SelectedControl();
     if (!c) return;
-    for (const DisplayItem& item : list.items) {
-        const auto* o = std::get_if<ObjectItem>(&item);
-        if (!o || o->controlIndex != c->ControlIndex()) continue;
-        DrawHandles(p, {o->rect.left, o->rect.top, o->rect.right, o->rect.bottom},
+    if (const QRect r = ObjectRect(*c, &list); !r.isNull())
+        DrawHandles(p, {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()},
                     c->HandlesEnabled() && !c->Inactive());
-        break;
-    }
     if (controlGesture_ && controlGesture_->BandShown()) {
         p.setPen(QPen(Qt::black, 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);

@@ -171,6 +171,10 @@ public:
     void ShowInactiveMenu(PlacedObject* object, const QPoint& global);
     // The picture's place in the box while it is visible (null rectangle when not).
     QRect PictureRect(const TMyyImage& image);
+    // A placed object's place in the page's box, in a table's cell too (null
+    // when it is not shown); `mainList`, when given, is the page's display
+    // list already made.
+    QRect ObjectRect(const PlacedObject& object, const DisplayList* mainList = nullptr);
     // Runs a change of the selected picture, then refreshes the view; false
     // without a selected picture in an editable page.
     bool RunOnPicture(const std::function<void(TMyyImage&)>& change);
@@ -400,8 +404,14 @@ private:
         PagePlacedObject* object = nullptr;
         PixelRect rect;
     };
-    // The placed object under a box point (pictures count their handles).
+    // The placed object under a box point (pictures and selected controls
+    // count their handles), inside a table's cells too.
     ObjectHit ObjectAt(const QPoint& boxPoint);
+    // The object of `list` (a box standing at `origin` of the page's box)
+    // under `boxPoint`, front-most first.
+    ObjectHit ObjectIn(const DisplayList& list, const QPoint& origin, const QPoint& boxPoint);
+    // Where the objects of a table's cell stand in it.
+    static DisplayList CellObjects(THQVbox& cell);
     TMyyImage* ImageOfIndex(int32_t controlIndex) const;
     // The frame of an animated picture in a read-only view (null otherwise).
     const QImage* AnimationFrame(THQVoggetto* picture, const QRect& where);

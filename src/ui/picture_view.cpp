@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
+#include <limits>
 
 #include "document/hqv_set.h"
 #include "document/picture.h"
@@ -91,10 +92,55 @@ bool TPageView::InsertPicture(std::unique_ptr<THQVoggetto> placement) {
 
 QRect TPageView::PictureRect(const TMyyImage& image) {
     if (TPageView* child = ActiveChild()) return child->PictureRect(image);
-    for (const DisplayItem& item : VisibleList().items)
-        if (const auto* o = std::get_if<ObjectItem>(&item); o && o->controlIndex == image.ControlIndex())
-            return ToQRect(o->rect);
+    return ObjectRect(image);
+}
+
+DisplayList TPageView::CellObjects(THQVbox& cell) {
+    // Where the cell's objects stand; the whole cell is listed, and the
+    // painting options do not move anything.
+    PaintOptions o;
+    o.showCaret = false;
+    return BuildDisplayList(cell, {0, 0, std::numeric_limits<int32_t>::max() / 4, std::numeric_limits<int32_t>::max() / 4},
+                            o);
+}
+
+QRect TPageView::ObjectRect(const PlacedObject& object, const DisplayList* mainList) {
+    if (!Page()) return {};
+    THQVbox* box = nullptr;
+    int32_t paragraph = 0, ch = 0;
+    if (!Page()->FindControl(&object, box, paragraph, ch) || !box) return {};
+    const bool inCell = box != MainBox();
+    DisplayList own;
+    if (inCell) own = CellObjects(*box);
+    else if (!mainList) own = VisibleList();
+    const DisplayList& list = inCell || !mainList ? own : *mainList;
+    const QPoint origin = inCell ? BoxOriginOf(*box) : QPoint();
+    for (const DisplayItem& item : list.items)
+        if (const auto* o = std::get_if<ObjectItem>(&item); o && o->controlIndex == object.ControlIndex())
+            return ToQRect(o->rect).translated(origin);
     return {};
+}
+
+TPageView::ObjectHit TPageView::ObjectIn(const DisplayList& list, const QPoint& origin, const QPoint& bp) {
+    ObjectHit hit;
+    for (auto it = list.items.rbegin(); it != list.items.rend(); ++it) {
+        const auto* o = std::get_if<ObjectItem>(&*it);
+        if (!o) continue;
+        auto* placed = dynamic_cast<PagePlacedObject*>(Page()->ControlAt(o->controlIndex));
+        if (!placed) continue;
+        const QPoint local = bp - origin - QPoint(o->rect.left, o->rect.top);
+        bool in = false;
+        if (auto* image = dynamic_cast<TMyyImage*>(placed)) in = PictureMouse::Hits(*image, local.x(), local.y());
+        else if (auto* control = dynamic_cast<TMyyControl*>(placed)) in = ControlMouse::Hits(*control, local.x(), local.y());
+        else in = ToQRect(o->rect).contains(bp - origin);
+        if (in) {
+            hit.object = placed;
+            hit.rect = {o->rect.left + origin.x(), o->rect.top + origin.y(), o->rect.right + origin.x(),
+                        o->rect.bottom + origin.y()};
+            return hit;
+        }
+    }
+    return hit;
 }
 
 int TPageView::RunningAnimations() const {
@@ -196,10 +242,8 @@ bool TPageView::DrawObject(QPainter& p, const ObjectItem& item) {
 void TPageView::PaintPictureOverlay(QPainter& p, const DisplayList& list) {
     TMyyImage* image = SelectedPicture();
     if (!image || readOnly_) return;
-    for (const DisplayItem& item : list.items) {
-        const auto* o = std::get_if<ObjectItem>(&item);
-        if (!o || o->controlIndex != image->ControlIndex()) continue;
-        const QPoint origin(o->rect.left, o->rect.top);
+    if (const QRect shown = ObjectRect(*image, &list); !shown.isNull()) {
+        const QPoint origin = shown.topLeft();
         const bool editable = !image->Inactive();
         // The zones of a selected picture show where they are, the selected
         // one with its handles.
@@ -212,14 +256,13 @@ void TPageView::PaintPictureOverlay(QPainter& p, const DisplayList& list) {
             p.setPen(QPen(Qt::black, 1, Qt::DashLine));
             p.drawRect(zr.adjusted(0, 0, -1, -1));
         }
-        const PixelRect whole{o->rect.left, o->rect.top, o->rect.right, o->rect.bottom};
+        const PixelRect whole{shown.left(), shown.top(), shown.left() + shown.width(), shown.top() + shown.height()};
         DrawHandles(p, whole, editable);
         if (const int32_t z = image->SelectedZone(); z >= 0 && size_t(z) < zones.size()) {
             PixelRect zr = zones[size_t(z)].Rect();
             zr = {zr.left + origin.x(), zr.top + origin.y(), zr.right + origin.x(), zr.bottom + origin.y()};
             DrawHandles(p, zr, editable);
         }
-        break;
     }
     if (gesture_ && gesture_->BandShown()) {
         p.setPen(QPen(Qt::black, 1, Qt::DotLine));
@@ -229,26 +272,14 @@ void TPageView::PaintPictureOverlay(QPainter& p, const DisplayList& list) {
 }
 
 TPageView::ObjectHit TPageView::ObjectAt(const QPoint& bp) {
-    ObjectHit hit;
-    if (!Page()) return hit;
-    const DisplayList list = VisibleList();
-    for (auto it = list.items.rbegin(); it != list.items.rend(); ++it) {
-        const auto* o = std::get_if<ObjectItem>(&*it);
-        if (!o) continue;
-        auto* placed = dynamic_cast<PagePlacedObject*>(Page()->ControlAt(o->controlIndex));
-        if (!placed) continue;
-        const QPoint local = bp - QPoint(o->rect.left, o->rect.top);
-        bool in = false;
-        if (auto* image = dynamic_cast<TMyyImage*>(placed)) in = PictureMouse::Hits(*image, local.x(), local.y());
-        else if (auto* control = dynamic_cast<TMyyControl*>(placed)) in = ControlMouse::Hits(*control, local.x(), local.y());
-        else in = ToQRect(o->rect).contains(bp);
-        if (in) {
-            hit.object = placed;
-            hit.rect = o->rect;
-            return hit;
-        }
+    if (!Page() || !MainBox()) return {};
+    // Objects in a table's cells: the innermost cell under the point first.
+    int32_t lx = 0, ly = 0;
+    if (THQVbox* box = model_.BoxAt(bp.x(), bp.y(), lx, ly); box && box != MainBox()) {
+        const ObjectHit hit = ObjectIn(CellObjects(*box), bp - QPoint(lx, ly), bp);
+        if (hit.object) return hit;
     }
-    return hit;
+    return ObjectIn(VisibleList(), QPoint(), bp);
 }
 
 bool TPageView::PicturePress(QMouseEvent* e) {
@@ -376,13 +407,23 @@ void TPageView::CarryOut(const VisualActions& actions, TMyyImage& image, const Q
             case VisualAction::SelectInBox: {
                 THQVbox* box = nullptr;
                 int32_t paragraph = 0, ch = 0;
-                if (Page() && Page()->FindControl(&image, box, paragraph, ch) && box == MainBox())
-                    box->Select(box->MakePosition(paragraph, ch), box->MakePosition(paragraph, ch + 1));
+                if (!Page() || !Page()->FindControl(&image, box, paragraph, ch) || !box) break;
+                // A picture in a table's cell takes the caret into that cell
+                // first, so that a drag moves the picture and nothing else.
+                if (box != Box() && (readOnly_ || !model_.FocusBox(box, paragraph, ch))) break;
+                box->Select(box->MakePosition(paragraph, ch), box->MakePosition(paragraph, ch + 1));
                 break;
             }
             case VisualAction::BeginImmediateDrag:
-                // The picture moves in the text as a dragged selection would.
-                if (!Editor()) break;
+            {
+                // The picture moves in the text as a dragged selection would,
+                // once its own box has the caret.
+                THQVbox* box = nullptr;
+                int32_t paragraph = 0, ch = 0;
+                if (!Editor() || !Page() || !Page()->FindControl(&image, box, paragraph, ch) ||
+                    box != &Editor()->Box())
+                    break;
+            }
                 gesture_.reset();
                 dragging_ = true;
                 dragButton_ = MouseButton::Left;

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "convert/hqv_from_html.h"
 #include "document/format1.h"
 #include "document/hqv_set.h"
 #include "page/placed_controls.h"
@@ -565,6 +566,49 @@ TEST_F(ControlsUi, AButtonsLinkIsChosenInTheLinkWindowAndFollowedInPreview) {
     Click(RectOf(button).center());
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     EXPECT_EQ(View().PageNumber(), 1);
+}
+
+TEST_F(ControlsUi, ControlsInATablesCellsAreUsedAndSelectedLikeAnyOther) {
+    const QString html = dir.filePath("tabella.html");
+    {
+        QFile f(html);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body><form><table border=1><tr><td><input type=checkbox name=a value=1></td>"
+                "<td><input type=text name=t size=10></td></tr></table></form></body></html>");
+    }
+    THQVset& set = window->Set();
+    THQVfromHtml conv{&set};
+    const int32_t page = conv.ImportFiles({html.toStdString()}, 1);
+    ASSERT_GE(page, 0);
+    window->ShowPage(page);
+    QApplication::processEvents();
+    auto checks = Controls<TMyyCheckedControl>(ControlClass::CheckBox);
+    auto edits = Controls<TMyyEdit>(ControlClass::Edit);
+    ASSERT_EQ(checks.size(), 1u);
+    ASSERT_EQ(edits.size(), 1u);
+    // Neither stands in the page's own text: the view finds them in their cells.
+    EXPECT_TRUE(RectOf(checks[0]).isNull());
+    const QRect cr = View().ObjectRect(*checks[0]);
+    const QRect er = View().ObjectRect(*edits[0]);
+    ASSERT_FALSE(cr.isNull());
+    ASSERT_FALSE(er.isNull());
+    EXPECT_LT(cr.right(), er.left());
+
+    // Editing: a click selects the control in its cell.
+    Click(cr.center());
+    EXPECT_EQ(View().SelectedControl(), checks[0]);
+    Click(er.center());
+    EXPECT_EQ(View().SelectedControl(), edits[0]);
+
+    // Preview: the check box is clicked on, the field takes what is typed.
+    View().SetReadOnly(true);
+    QApplication::processEvents();
+    Click(View().ObjectRect(*checks[0]).center());
+    EXPECT_TRUE(checks[0]->Checked);
+    Click(View().ObjectRect(*edits[0]).center());
+    EXPECT_EQ(View().FocusedControl(), edits[0]);
+    Type("ciao");
+    EXPECT_EQ(edits[0]->ValueText(), "ciao");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <set>
 
+#include "convert/hqv_from_html.h"
 #include "document/hqv_set.h"
 #include "document/picture.h"
 #include "page/page_record.h"
@@ -604,6 +606,40 @@ TEST_F(PicturesUi, AZoneAddedFromThePopupMenuStandsWhereTheMenuWasOpened) {
         EXPECT_EQ(First().Zones()[0].left, at.x());
         EXPECT_EQ(First().Zones()[0].top, at.y());
     }
+}
+
+TEST_F(PicturesUi, APictureInATablesCellIsSelectedAndResizedThere) {
+    const QString html = dir.filePath("tabella.html");
+    {
+        QFile f(html);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body><table border=1><tr><td>prima</td><td><img src=\"blu.png\"></td></tr></table></body></html>");
+    }
+    THQVfromHtml conv{&window->Set()};
+    const int32_t page = conv.ImportFiles({html.toStdString()}, 1);
+    ASSERT_GE(page, 0);
+    window->ShowPage(page);
+    QApplication::processEvents();
+    ASSERT_EQ(Images().size(), 1u);
+    const QRect r = View().PictureRect(First());
+    ASSERT_EQ(r.size(), QSize(120, 60));
+
+    Click(r.center());
+    ASSERT_EQ(View().SelectedPicture(), &First());
+    // Its bottom-right handle, dragged, resizes it; undo brings it back.
+    DragWithLeft(QPoint(r.left() + 120, r.top() + 60), QPoint(r.left() + 60, r.top() + 30));
+    EXPECT_EQ(First().Width(), 60);
+    EXPECT_EQ(First().Height(), 30);
+    View().Undo();
+    EXPECT_EQ(First().Width(), 120);
+    // Delete takes the caret into its cell and removes it from there.
+    Click(r.center());
+    ASSERT_EQ(View().SelectedPicture(), &First());
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, {});
+    QApplication::sendEvent(&View(), &del);
+    QApplication::processEvents();
+    ASSERT_NE(View().Box(), View().MainBox());
+    EXPECT_EQ(View().Box()->Paragraph(0).Length(), 0);
 }
 
 }  // namespace
