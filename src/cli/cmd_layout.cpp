@@ -1,10 +1,11 @@
 // ovikc layout: lays a page out as the editor does, at a given width of its
 // text box, with the fixed-metrics measurer (results do not depend on the
-// fonts installed), and lists every placed object with its place and every
-// table with its column header and cells.
+// fonts installed), and lists every placed object with its place (those in
+// tables' cells too) and every table with its column header and cells.
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <limits>
 
 #include "cli/cli_support.h"
 #include "document/hqv_set.h"
@@ -30,6 +31,8 @@ struct PlacedRow {
     // subtype and the control that shows it.
     int subtype = -1;
     std::string control;
+    // An object in a table's cell: the table's number and the cell.
+    int32_t table = -1, row = -1, col = -1;
 };
 
 struct TableRow {
@@ -62,6 +65,51 @@ void CollectTables(const THQVbox& box, std::vector<TableRow>& out, int depth = 0
         }
 }
 
+// The placed objects of a box in text order, in page coordinates (`origin` is
+// where the box stands); a table's row is followed by the objects of its
+// cells, row by row.
+void ListObjects(THQVpage& view, THQVbox& box, const PixelRect& area, const PlacedRow& where,
+                 std::vector<PlacedRow>& out, int32_t originX = 0, int32_t originY = 0, int depth = 0) {
+    if (depth > 64) return;
+    PaintOptions options;
+    options.showCaret = false;
+    options.storeRemeasured = false;
+    const DisplayList list = BuildDisplayList(box, area, options);
+    for (const DisplayItem& item : list.items) {
+        const ObjectItem* o = std::get_if<ObjectItem>(&item);
+        if (!o) continue;
+        PlacedRow r = where;
+        r.paragraph = o->paragraph - box.headerCount;
+        r.offset = o->charIndex;
+        r.rect = {o->rect.left + originX, o->rect.top + originY, o->rect.right + originX, o->rect.bottom + originY};
+        auto* c = dynamic_cast<PagePlacedObject*>(view.ControlAt(o->controlIndex));
+        if (c) {
+            if (THQVoggetto* obj = c->Object()) r.kind = obj->Kind();
+            r.number = c->Working().storedNumber;
+            if (auto* fc = dynamic_cast<TMyyControl*>(c)) {
+                r.subtype = fc->Object() ? fc->Object()->State() : -1;
+                r.control = ControlClassName(fc->Class());
+            }
+        }
+        out.push_back(r);
+        auto* t = dynamic_cast<TMyyTable*>(c);
+        if (!t) continue;
+        // A cell lists all it holds: its own box is laid out whole.
+        const PixelRect whole{0, 0, std::numeric_limits<int32_t>::max() / 4, std::numeric_limits<int32_t>::max() / 4};
+        for (int32_t row = 0; row < t->Rows(); ++row)
+            for (int32_t col = 0; col < t->Columns(); ++col) {
+                THQVbox* cell = t->CellAt(row, col);
+                if (!cell) continue;
+                const TMyyTable::CellPlace place = t->PlaceOf(row, col);
+                PlacedRow inCell;
+                inCell.table = r.number;
+                inCell.row = row;
+                inCell.col = col;
+                ListObjects(view, *cell, whole, inCell, out, r.rect.left + place.x, r.rect.top + place.y, depth + 1);
+            }
+    }
+}
+
 int Layout(const Args& a, platform::ConsoleMessages& m) {
     if (a.positional.size() != 1)
         throw UsageError{"expected 1 argument, got " + std::to_string(a.positional.size())};
@@ -87,27 +135,7 @@ int Layout(const Args& a, platform::ConsoleMessages& m) {
         ResizePageBox(*box, int32_t(width), 400);
         const PixelRect all{0, 0, std::max(box->geometry.width, int32_t(width)),
                             std::max(box->geometry.height, int32_t(1))};
-        PaintOptions options;
-        options.showCaret = false;
-        options.storeRemeasured = false;
-        const DisplayList list = BuildDisplayList(*box, all, options);
-        for (const DisplayItem& item : list.items) {
-            const ObjectItem* o = std::get_if<ObjectItem>(&item);
-            if (!o) continue;
-            PlacedRow r;
-            r.paragraph = o->paragraph - box->headerCount;
-            r.offset = o->charIndex;
-            r.rect = o->rect;
-            if (auto* c = dynamic_cast<PagePlacedObject*>(view.ControlAt(o->controlIndex))) {
-                if (THQVoggetto* obj = c->Object()) r.kind = obj->Kind();
-                r.number = c->Working().storedNumber;
-                if (auto* fc = dynamic_cast<TMyyControl*>(c)) {
-                    r.subtype = fc->Object() ? fc->Object()->State() : -1;
-                    r.control = ControlClassName(fc->Class());
-                }
-            }
-            rows.push_back(r);
-        }
+        ListObjects(view, *box, all, {}, rows);
         CollectTables(*box, tables);
     }
     view.ClosePage();
@@ -127,6 +155,11 @@ int Layout(const Args& a, platform::ConsoleMessages& m) {
             if (!r.control.empty()) {
                 j["subtype"] = r.subtype;
                 j["control"] = r.control;
+            }
+            if (r.row >= 0) {
+                j["table"] = r.table;
+                j["row"] = r.row;
+                j["col"] = r.col;
             }
             objects.push_back(j);
         }
@@ -161,6 +194,7 @@ int Layout(const Args& a, platform::ConsoleMessages& m) {
                     int(r.number), int(r.paragraph), int(r.offset), int(r.rect.left), int(r.rect.top),
                     int(r.rect.right - r.rect.left), int(r.rect.bottom - r.rect.top));
         if (!r.control.empty()) std::printf("\t%s subtype %d", r.control.c_str(), r.subtype);
+        if (r.row >= 0) std::printf("\tin table %d row %d col %d", int(r.table), int(r.row), int(r.col));
         std::printf("\n");
     }
     for (const TableRow& t : tables) {
@@ -177,7 +211,8 @@ int Layout(const Args& a, platform::ConsoleMessages& m) {
 Registrar layoutCmd({"layout", "FILE --page N --width W [--json]",
                      "Lays page N out as the editor does with its text box W pixels wide (fixed "
                      "font metrics) and lists every placed object: kind, number, paragraph, "
-                     "offset, x, y, width, height (pixels, page coordinates); then every table (nested ones "
+                     "offset, x, y, width, height (pixels, page coordinates), those in a table's cells "
+                     "after the table with the table's number, row and column; then every table (nested ones "
                      "after their parent): its column header texts and each cell's row, column, x, y "
                      "(relative to the table), maximum width, width and height.",
                      {"--page", "--width"}, Layout});

@@ -81,9 +81,18 @@ void DrawIcon(QPainter& p, const QRect& r, const std::string& name) {
     p.drawText(box, Qt::AlignCenter, QString::fromLatin1(name.substr(0, 2).c_str()));
 }
 
-void DrawFrame(QPainter& p, QWidget* w, const QRect& r) {
-    QStyleOptionFrame o;
+// The style options of a drawn control: the page view's palette and
+// enabled state, but the focus look only for the control that has the keys
+// (the view's own focus and hover would make every control look focused).
+void InitOption(QStyleOption& o, QWidget* w, bool focused = false) {
     o.initFrom(w);
+    o.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+    if (focused) o.state |= QStyle::State_HasFocus;
+}
+
+void DrawFrame(QPainter& p, QWidget* w, const QRect& r, bool focused) {
+    QStyleOptionFrame o;
+    InitOption(o, w, focused);
     o.rect = r;
     o.lineWidth = 1;
     o.state |= QStyle::State_Sunken;
@@ -93,7 +102,7 @@ void DrawFrame(QPainter& p, QWidget* w, const QRect& r) {
 
 void DrawPushButton(QPainter& p, QWidget* w, const QRect& r, const QString& text, bool down) {
     QStyleOptionButton o;
-    o.initFrom(w);
+    InitOption(o, w);
     o.rect = r;
     o.text = text;
     o.state |= down ? QStyle::State_Sunken : QStyle::State_Raised;
@@ -210,7 +219,7 @@ bool TPageView::DrawControl(QPainter& p, const ObjectItem& item) {
     switch (c->Class()) {
         case ControlClass::Edit: {
             auto* e = static_cast<TMyyEdit*>(c);
-            DrawFrame(p, this, r);
+            DrawFrame(p, this, r, focused);
             p.setPen(Qt::black);
             const QString shown = FromCp1252(e->ShownText());
             p.drawText(r.adjusted(kTextLeft, 0, -kTextLeft, 0), Qt::AlignVCenter | Qt::AlignLeft, shown);
@@ -223,7 +232,7 @@ bool TPageView::DrawControl(QPainter& p, const ObjectItem& item) {
         }
         case ControlClass::Memo: {
             auto* m = static_cast<TMyyMemo*>(c);
-            DrawFrame(p, this, r);
+            DrawFrame(p, this, r, focused);
             p.setPen(Qt::black);
             const QFontMetrics fm(p.font());
             const int lh = std::max(1, controlMetrics_->MemoLineHeight());
@@ -249,7 +258,7 @@ bool TPageView::DrawControl(QPainter& p, const ObjectItem& item) {
         case ControlClass::CheckBox: {
             auto* b = static_cast<TMyyCheckedControl*>(c);
             QStyleOptionButton o;
-            o.initFrom(this);
+            InitOption(o, this);
             o.rect = QRect(r.left(), r.top(), TMyyCheckedControl::kBox, TMyyCheckedControl::kBox);
             o.state |= b->Checked ? QStyle::State_On : QStyle::State_Off;
             if (b->pressed) o.state |= QStyle::State_Sunken;
@@ -263,7 +272,7 @@ bool TPageView::DrawControl(QPainter& p, const ObjectItem& item) {
             auto* l = static_cast<TMyyListBox*>(c);
             if (l->Combo()) {
                 QStyleOptionComboBox o;
-                o.initFrom(this);
+                InitOption(o, this);
                 o.rect = r;
                 const auto sel = l->Selected();
                 o.currentText = sel.empty() ? QString() : FromCp1252(l->Items()[size_t(sel.front())].text);
@@ -271,7 +280,7 @@ bool TPageView::DrawControl(QPainter& p, const ObjectItem& item) {
                 style()->drawControl(QStyle::CE_ComboBoxLabel, &o, &p, this);
                 break;
             }
-            DrawFrame(p, this, r);
+            DrawFrame(p, this, r, focused);
             const int lh = std::max(1, controlMetrics_->MemoLineHeight());
             const auto sel = l->Selected();
             int y = r.top() + TMyyListBox::kListMargin;

@@ -66,5 +66,52 @@ TEST(OvikcLayout, ListsFormControlsWithTheirSizes) {
     EXPECT_NE(r.out.find(" 140x23\tTMyyEdit subtype 1\n"), std::string::npos) << r.out;
 }
 
+TEST(OvikcLayout, ListsTheControlsInATablesCellsWithTheirCell) {
+    testing::TempDir dir;
+    const auto html = dir / "t.html";
+    const std::string page =
+        "<html><body><form><table border=1><tr><td>Nome</td><td><input type=text name=t size=10></td></tr>"
+        "<tr><td><input type=checkbox name=a value=1></td><td></td></tr></table><input type=submit></form>"
+        "</body></html>";
+    testing::WriteFileBytes(html, Bytes(page.begin(), page.end()));
+    const auto hqv = dir / "t.hqv";
+    auto r = RunOvikc({"import", "--format", "html", html.string(), "-o", hqv.string(), "--quiet"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = RunOvikc({"layout", hqv.string(), "--page", "0", "--width", "600", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json out = nlohmann::json::parse(r.out);
+    const nlohmann::json& objects = out["objects"];
+    // Text order: the form start, the table, the controls of its cells row by
+    // row, then the button after the table.
+    const char* order[] = {"TMyyInizioForm", nullptr, "TMyyEdit", "TMyyCheckBox", "TMyyButton"};
+    ASSERT_EQ(objects.size(), std::size(order)) << r.out;
+    for (size_t i = 0; i < std::size(order); ++i)
+        if (order[i]) EXPECT_EQ(objects[i]["control"], order[i]) << i;
+    const nlohmann::json& table = objects[1];
+    struct Expect {
+        size_t object;
+        int row, col;
+    };
+    for (const Expect e : {Expect{2, 0, 1}, Expect{3, 1, 0}}) {
+        SCOPED_TRACE(e.object);
+        const nlohmann::json& o = objects[e.object];
+        EXPECT_EQ(o["row"], e.row);
+        EXPECT_EQ(o["col"], e.col);
+        // Page coordinates: inside its cell, the cell inside the table.
+        const nlohmann::json& cells = out["tables"][0]["cells"];
+        const nlohmann::json* cell = nullptr;
+        for (const auto& c : cells)
+            if (c["row"] == e.row && c["col"] == e.col) cell = &c;
+        ASSERT_NE(cell, nullptr);
+        const int cellX = table["x"].get<int>() + (*cell)["x"].get<int>();
+        const int cellY = table["y"].get<int>() + (*cell)["y"].get<int>();
+        EXPECT_GE(o["x"].get<int>(), cellX);
+        EXPECT_GE(o["y"].get<int>(), cellY);
+        EXPECT_LE(o["x"].get<int>() + o["width"].get<int>(), cellX + (*cell)["width"].get<int>());
+        EXPECT_LE(o["y"].get<int>() + o["height"].get<int>(), cellY + (*cell)["height"].get<int>());
+    }
+    EXPECT_FALSE(objects[4].contains("row"));
+}
+
 }  // namespace
 }  // namespace ovik
