@@ -611,5 +611,29 @@ TEST_F(ControlsUi, ControlsInATablesCellsAreUsedAndSelectedLikeAnyOther) {
     EXPECT_EQ(edits[0]->ValueText(), "ciao");
 }
 
+TEST_F(ControlsUi, ThePropertyWindowGivesAListItsVisibleRowsAndAnEditItsWidth) {
+    THQVset& set = window->Set();
+    TFPropControllo p(set, *store);
+    struct Case {
+        uint8_t subtype;
+        bool widthShown, rowsShown, formatShown;
+    };
+    const Case cases[] = {{form_rec::kEdit, true, false, false},
+                          {form_rec::kList, false, true, true},
+                          {form_rec::kCombo, false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.subtype));
+        auto o = NewControlObject(set, inputStat, c.subtype);
+        p.Load(*o);
+        EXPECT_EQ(p.widthChars->isVisibleTo(&p), c.widthShown);
+        EXPECT_EQ(p.visibleRows->isVisibleTo(&p), c.rowsShown);
+        EXPECT_EQ(p.itemsFormat->isVisibleTo(&p), c.formatShown);
+        p.widthChars->setValue(30);
+        p.visibleRows->setValue(6);
+        p.Apply(*o);
+        EXPECT_EQ(o->U8(form_rec::kWidthChars), c.widthShown ? 30 : c.rowsShown ? 6 : 20);
+    }
+}
+
 }  // namespace
 }  // namespace ovik::ui

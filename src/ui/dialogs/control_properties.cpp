@@ -55,6 +55,9 @@ TFPropControllo::TFPropControllo(THQVset& set, platform::SettingsStore& store, Q
     form_->addRow(NamedLabel("&Immagine:", "limmagine"), picture);
     widthChars = spin("ecaratteri", 1, 255);
     form_->addRow(NamedLabel("&Larghezza (caratteri):", "lcaratteri"), widthChars);
+    // A list keeps the rows it shows where an edit field keeps its width.
+    visibleRows = spin("erighevisibili", 1, 255);
+    form_->addRow(NamedLabel("Righe &visibili:", "lrighevisibili"), visibleRows);
     columns = spin("ecolonne", 1, 255);
     form_->addRow(NamedLabel("&Colonne:", "lcolonne"), columns);
     rows = spin("erighe", 1, 255);
@@ -115,6 +118,9 @@ TFPropControllo::TFPropControllo(THQVset& set, platform::SettingsStore& store, Q
     form_->addRow(NamedLabel("&Ancora:", "lancora"), anchor);
     text = Named(new QPlainTextEdit, "mtesto");
     form_->addRow(NamedLabel("Te&sto:", "ltesto"), text);
+    // How a list's items are written in the text above.
+    itemsFormat = Named(new QLabel("Tre righe per voce: testo, valore, X=selez."), "lformatovoci");
+    form_->addRow(itemsFormat);
     html = Named(new QPlainTextEdit, "mhtml");
     html->setTabChangesFocus(true);
     form_->addRow(NamedLabel("&Html:", "lhtml"), html);
@@ -203,7 +209,8 @@ void TFPropControllo::Load(const THQVoggetto& o) {
     SetLinkValue(kind_ == bottoneCGI ? o.I32(button_rec::kLink) : launcher ? o.I32(marker_rec::kTarget) : -1);
     ShowRow(buttonKind, kind_ == bottoneCGI);
     ShowRow(picture, kind_ == bottoneCGI || media);
-    ShowRow(widthChars, cls == ControlClass::Edit || cls == ControlClass::ListBox);
+    ShowRow(widthChars, cls == ControlClass::Edit);
+    ShowRow(visibleRows, cls == ControlClass::ListBox);
     ShowRow(columns, cls == ControlClass::Memo);
     ShowRow(rows, cls == ControlClass::Memo);
     ShowRow(showInitial, kind_ == inputStat && (cls == ControlClass::Edit || cls == ControlClass::Memo));
@@ -227,6 +234,7 @@ void TFPropControllo::Load(const THQVoggetto& o) {
     ShowRow(anchor, kind_ == shortObj && subtype_ == 14);
     ShowRow(text, markerText || kind_ == dbloc || (kind_ == inputStat && (cls == ControlClass::Memo || cls == ControlClass::ListBox ||
                                                         cls == ControlClass::ComboBox)));
+    ShowRow(itemsFormat, kind_ == inputStat && (cls == ControlClass::ListBox || cls == ControlClass::ComboBox));
 
     if (form || kind_ == bottoneCGI) name->setText(FromCp(o.Str(form_rec::kName, form_rec::kNameLen)));
     if (kind_ == dbloc) name->setText(FromCp(o.Str(media_rec::kDbName, media_rec::kDbNameLen)));
@@ -240,6 +248,7 @@ void TFPropControllo::Load(const THQVoggetto& o) {
                 [](const THQVoggetto& p) { return p.Number(); },
                 [](const THQVoggetto& p) { return FromCp(p.Name().empty() ? p.FileName() : p.Name()); });
     widthChars->setValue(std::max<int>(1, o.U8(form_rec::kWidthChars)));
+    visibleRows->setValue(std::max<int>(1, o.U8(form_rec::kWidthChars)));
     columns->setValue(std::max<int>(1, o.U8(form_rec::kColumns)));
     rows->setValue(std::max<int>(1, o.U8(form_rec::kRows)));
     showInitial->setChecked(o.U8(form_rec::kShowInitial) == 1);
@@ -320,8 +329,8 @@ void TFPropControllo::Apply(THQVoggetto& o) const {
                 o.SetU8(form_rec::kColumns, uint8_t(columns->value()));
                 o.SetU8(form_rec::kRows, uint8_t(rows->value()));
             }
-            if (cls == ControlClass::Edit || cls == ControlClass::ListBox)
-                o.SetU8(form_rec::kWidthChars, uint8_t(widthChars->value()));
+            if (cls == ControlClass::Edit) o.SetU8(form_rec::kWidthChars, uint8_t(widthChars->value()));
+            if (cls == ControlClass::ListBox) o.SetU8(form_rec::kWidthChars, uint8_t(visibleRows->value()));
             if (o.Kind() != inputStat) break;
             if (cls != ControlClass::Memo && cls != ControlClass::ListBox && cls != ControlClass::ComboBox)
                 o.SetStr(form_rec::kValue, form_rec::kValueLen, ToCp(value->text()));

@@ -47,12 +47,12 @@ public:
     void SetLinkValue(int32_t value);
 
     QLineEdit *name, *value, *caption, *action, *encoding;
-    QSpinBox *widthChars, *columns, *rows, *loops, *width, *height, *anchor, *marginHeight, *marginWidth;
+    QSpinBox *widthChars, *visibleRows, *columns, *rows, *loops, *width, *height, *anchor, *marginHeight, *marginWidth;
     QCheckBox *showInitial, *checked, *multiple, *percent, *cyclic, *hasEncoding, *showFrames, *appendHtml;
     QComboBox *buttonKind, *picture, *method, *mediaFile, *page, *target, *scrolling;
     ColourButton* borderColour;
     QPlainTextEdit *text, *html;
-    QLabel* linkText;
+    QLabel *linkText, *itemsFormat;
     QPushButton *chooseLink, *noLink;
 
 private:
