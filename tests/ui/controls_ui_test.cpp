@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
@@ -633,6 +635,54 @@ TEST_F(ControlsUi, ThePropertyWindowGivesAListItsVisibleRowsAndAnEditItsWidth) {
         p.Apply(*o);
         EXPECT_EQ(o->U8(form_rec::kWidthChars), c.widthShown ? 30 : c.rowsShown ? 6 : 20);
     }
+}
+
+TEST_F(ControlsUi, ThePropertyWindowMakesASoundAVideoByChoiceOrByItsFile) {
+    THQVset& set = window->Set();
+    TFPropControllo p(set, *store);
+    auto media = NewControlObject(set, multiMedia, 1);
+    p.Load(*media);
+    ASSERT_TRUE(p.mediaKind->isVisibleTo(&p));
+    EXPECT_EQ(p.mediaKind->currentText(), "suono");
+    EXPECT_FALSE(p.width->isVisibleTo(&p));
+    // Chosen as a video, it shows and stores its size.
+    p.mediaKind->setCurrentIndex(1);
+    EXPECT_TRUE(p.width->isVisibleTo(&p));
+    p.width->setValue(320);
+    p.Apply(*media);
+    EXPECT_EQ(media->State(), 3);
+    EXPECT_EQ(media->I16(media_rec::kWidth), 320);
+    // A video of the second subtype keeps it while it stays a video.
+    media->SetState(4);
+    p.Load(*media);
+    EXPECT_EQ(p.mediaKind->currentText(), "video");
+    p.Apply(*media);
+    EXPECT_EQ(media->State(), 4);
+
+    // A file taken from disk tells which it is by its name.
+    struct Case {
+        const char* file;
+        const char* kind;
+    };
+    for (const Case c : {Case{"film.AVI", "video"}, Case{"canto.mp3", "suono"}, Case{"dati.bin", "suono"}}) {
+        SCOPED_TRACE(c.file);
+        auto o = NewControlObject(set, multiMedia, 1);
+        p.Load(*o);
+        const QString path = dir.filePath(c.file);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("xx");
+        f.close();
+        p.askMediaFile = [&] { return path; };
+        p.findChild<QPushButton*>("bdafile")->click();
+        EXPECT_EQ(p.mediaKind->currentText(), c.kind);
+    }
+    // Embedded programs and custom objects have no such choice.
+    auto embed = NewControlObject(set, multiMedia, 5);
+    p.Load(*embed);
+    EXPECT_FALSE(p.mediaKind->isVisibleTo(&p));
+    p.Apply(*embed);
+    EXPECT_EQ(embed->State(), 5);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/dialogs/control_properties.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -76,6 +77,10 @@ TFPropControllo::TFPropControllo(THQVset& set, platform::SettingsStore& store, Q
     hasEncoding = Named(new QCheckBox("&Codifica:"), "ccodifica");
     encoding = Named(new QLineEdit, "ecodifica");
     form_->addRow(hasEncoding, encoding);
+    mediaKind = Named(new QComboBox, "cbgeneremedia");
+    mediaKind->addItems({"suono", "video"});
+    form_->addRow(NamedLabel("&Genere:", "lgeneremedia"), mediaKind);
+    connect(mediaKind, &QComboBox::currentIndexChanged, this, [this] { ShowMediaKind(); });
     mediaFile = Named(new QComboBox, "cbfile");
     auto* fromFile = Named(new QPushButton("&Da file..."), "bdafile");
     auto* fileRow = new QWidget;
@@ -85,6 +90,7 @@ TFPropControllo::TFPropControllo(THQVset& set, platform::SettingsStore& store, Q
     fileLayout->addWidget(fromFile);
     form_->addRow(NamedLabel("&File:", "lfile"), fileRow);
     connect(fromFile, &QPushButton::clicked, this, [this] { AddFromFile(); });
+    connect(mediaFile, &QComboBox::activated, this, [this] { GuessMediaKind(); });
     cyclic = Named(new QCheckBox("Azione ciclica"), "cciclica");
     form_->addRow(cyclic);
     loops = spin("eripetizioni", -1, 32767);
@@ -187,7 +193,26 @@ void TFPropControllo::FillFiles(int32_t chosen) {
 void TFPropControllo::AddFromFile() {
     const QString path = askMediaFile ? askMediaFile() : QString();
     if (path.isEmpty()) return;
-    if (THQVoggetto* f = set_.AddEmbeddedFile(path.toStdString())) FillFiles(f->Id());
+    if (THQVoggetto* f = set_.AddEmbeddedFile(path.toStdString())) {
+        FillFiles(f->Id());
+        GuessMediaKind();
+    }
+}
+
+void TFPropControllo::ShowMediaKind() {
+    if (kind_ != multiMedia || subtype_ < 1 || subtype_ > 4) return;
+    const bool video = mediaKind->currentIndex() == 1;
+    for (QWidget* w : {static_cast<QWidget*>(width), static_cast<QWidget*>(height), static_cast<QWidget*>(percent)})
+        ShowRow(w, video);
+}
+
+void TFPropControllo::GuessMediaKind() {
+    if (kind_ != multiMedia || subtype_ < 1 || subtype_ > 4) return;
+    const QString suffix = QFileInfo(mediaFile->currentText()).suffix().toLower();
+    static const QStringList videos = {"avi", "mpg", "mpeg", "mp4", "m4v", "mov", "wmv", "webm", "mkv", "ogv", "asf"};
+    static const QStringList sounds = {"wav", "mid", "midi", "mp3", "ogg", "oga", "au", "aif", "aiff", "wma", "flac", "m4a"};
+    if (videos.contains(suffix)) mediaKind->setCurrentIndex(1);
+    else if (sounds.contains(suffix)) mediaKind->setCurrentIndex(0);
 }
 
 void TFPropControllo::Load(const THQVoggetto& o) {
@@ -219,6 +244,7 @@ void TFPropControllo::Load(const THQVoggetto& o) {
     ShowRow(action, kind_ == inizioForm);
     ShowRow(method, kind_ == inizioForm);
     ShowRow(encoding, kind_ == inizioForm);
+    ShowRow(mediaKind, media && subtype_ >= 1 && subtype_ <= 4);
     ShowRow(mediaFile, media && subtype_ <= 5);
     ShowRow(cyclic, media && subtype_ <= 4);
     ShowRow(loops, media && subtype_ <= 4);
@@ -259,6 +285,7 @@ void TFPropControllo::Load(const THQVoggetto& o) {
     hasEncoding->setChecked(o.U8(formstart_rec::kHasEncoding) == 1);
     encoding->setText(FromCp(o.Str(formstart_rec::kEncoding, formstart_rec::kEncodingLen)));
     FillFiles(o.I32(media_rec::kFile));
+    mediaKind->setCurrentIndex(subtype_ >= 3 ? 1 : 0);
     cyclic->setChecked(o.U8(media_rec::kCyclic) == 1);
     loops->setValue(o.I16(media_rec::kLoops));
     FillObjects(page, testoHtml, {},
@@ -366,6 +393,10 @@ void TFPropControllo::Apply(THQVoggetto& o) const {
             const int32_t pic = picture->currentData().toInt();
             o.SetI32(media_rec::kAltPicture, pic < 0 ? -1 : MakeId(immagine, pic));
             if (o.State() <= 5) o.SetI32(media_rec::kFile, mediaFile->currentData().toInt());
+            // Sound (1, 2) or video (3, 4): a changed choice takes the first
+            // subtype of its pair, an unchanged one keeps what the record has.
+            if (o.State() >= 1 && o.State() <= 4 && (o.State() >= 3) != (mediaKind->currentIndex() == 1))
+                o.SetState(mediaKind->currentIndex() == 1 ? 3 : 1);
             if (o.State() <= 4) {
                 o.SetU8(media_rec::kCyclic, cyclic->isChecked() ? 1 : 0);
                 o.SetI16(media_rec::kLoops, int16_t(loops->value()));

@@ -49,7 +49,7 @@ public:
     QLineEdit *name, *value, *caption, *action, *encoding;
     QSpinBox *widthChars, *visibleRows, *columns, *rows, *loops, *width, *height, *anchor, *marginHeight, *marginWidth;
     QCheckBox *showInitial, *checked, *multiple, *percent, *cyclic, *hasEncoding, *showFrames, *appendHtml;
-    QComboBox *buttonKind, *picture, *method, *mediaFile, *page, *target, *scrolling;
+    QComboBox *buttonKind, *mediaKind, *picture, *method, *mediaFile, *page, *target, *scrolling;
     ColourButton* borderColour;
     QPlainTextEdit *text, *html;
     QLabel *linkText, *itemsFormat;
@@ -64,6 +64,10 @@ private:
                      const std::function<QString(const THQVoggetto&)>& textOf);
     void FillFiles(int32_t chosen);
     void AddFromFile();
+    // A sound or a video: the size rows go with the choice, and a chosen
+    // file whose name says which it is sets the choice.
+    void ShowMediaKind();
+    void GuessMediaKind();
 
     THQVset& set_;
     QFormLayout* form_ = nullptr;
