@@ -523,6 +523,8 @@ bool TPageView::ControlPress(QMouseEvent* e) {
         if (e->button() != Qt::RightButton) return false;
         const auto menu = controlMenus_.find(c->PopupName());
         if (menu == controlMenus_.end() || !menu->second) return false;
+        // The menu's cut and copy act on the control.
+        SelectObjectInBox(*c);
         emit ContextMenuAboutToShow();
         menu->second->exec(e->globalPosition().toPoint());
         return true;

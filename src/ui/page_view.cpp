@@ -584,10 +584,13 @@ void TPageView::keyPressEvent(QKeyEvent* e) {
         SelectTable(nullptr);
         return;
     }
-    // A key lets go of the selected control (Escape does nothing else).
-    if (SelectedControl()) {
+    // A key lets go of the selected control (Escape does nothing else);
+    // arrows and Delete act on it as on one character of the text.
+    if (TMyyControl* c = SelectedControl()) {
         SelectControl(nullptr);
         if (e->key() == Qt::Key_Escape) return;
+        for (VisualAction a : c->KeyDown(key, (mods & kShift) != 0))
+            if (a == VisualAction::SelectInBox) SelectObjectInBox(*c);
     }
     if (TMyyImage* image = SelectedPicture(); image && !readOnly_) {
         if (e->key() == Qt::Key_Escape) {

@@ -407,6 +407,9 @@ private:
     // The placed object under a box point (pictures and selected controls
     // count their handles), inside a table's cells too.
     ObjectHit ObjectAt(const QPoint& boxPoint);
+    // Selects a placed object in its box as a one-character selection (its
+    // cell takes the caret first); false when it is not on the page.
+    bool SelectObjectInBox(const PlacedObject& object);
     // The object of `list` (a box standing at `origin` of the page's box)
     // under `boxPoint`, front-most first.
     ObjectHit ObjectIn(const DisplayList& list, const QPoint& origin, const QPoint& boxPoint);

@@ -121,6 +121,17 @@ QRect TPageView::ObjectRect(const PlacedObject& object, const DisplayList* mainL
     return {};
 }
 
+bool TPageView::SelectObjectInBox(const PlacedObject& object) {
+    THQVbox* box = nullptr;
+    int32_t paragraph = 0, ch = 0;
+    if (!Page() || !Page()->FindControl(&object, box, paragraph, ch) || !box) return false;
+    // An object in a table's cell takes the caret into that cell first, so
+    // that what follows (a drag, a key, a menu command) acts on it alone.
+    if (box != Box() && (readOnly_ || !model_.FocusBox(box, paragraph, ch))) return false;
+    box->Select(box->MakePosition(paragraph, ch), box->MakePosition(paragraph, ch + 1));
+    return true;
+}
+
 TPageView::ObjectHit TPageView::ObjectIn(const DisplayList& list, const QPoint& origin, const QPoint& bp) {
     ObjectHit hit;
     for (auto it = list.items.rbegin(); it != list.items.rend(); ++it) {
@@ -404,16 +415,9 @@ void TPageView::CarryOut(const VisualActions& actions, TMyyImage& image, const Q
             case VisualAction::SelectInFrameSet:
                 if (!readOnly_ && !image.Inactive()) SelectPicture(&image);
                 break;
-            case VisualAction::SelectInBox: {
-                THQVbox* box = nullptr;
-                int32_t paragraph = 0, ch = 0;
-                if (!Page() || !Page()->FindControl(&image, box, paragraph, ch) || !box) break;
-                // A picture in a table's cell takes the caret into that cell
-                // first, so that a drag moves the picture and nothing else.
-                if (box != Box() && (readOnly_ || !model_.FocusBox(box, paragraph, ch))) break;
-                box->Select(box->MakePosition(paragraph, ch), box->MakePosition(paragraph, ch + 1));
+            case VisualAction::SelectInBox:
+                SelectObjectInBox(image);
                 break;
-            }
             case VisualAction::BeginImmediateDrag:
             {
                 // The picture moves in the text as a dragged selection would,

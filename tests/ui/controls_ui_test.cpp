@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <map>
 #include <memory>
 
@@ -683,6 +684,43 @@ TEST_F(ControlsUi, ThePropertyWindowMakesASoundAVideoByChoiceOrByItsFile) {
     EXPECT_FALSE(p.mediaKind->isVisibleTo(&p));
     p.Apply(*embed);
     EXPECT_EQ(embed->State(), 5);
+}
+
+TEST_F(ControlsUi, ASelectedControlIsCutFromItsMenuAndTakenByDelete) {
+    THQVset& set = window->Set();
+    ASSERT_TRUE(View().InsertControl(NewControlObject(set, inputStat, form_rec::kEdit)));
+    ASSERT_TRUE(View().InsertControl(NewControlObject(set, bottoneCGI, button_rec::kSubmit)));
+    auto* edit = Controls<TMyyEdit>(ControlClass::Edit).at(0);
+    auto* button = Controls<TMyyButton>(ControlClass::Button).at(0);
+    const int before = View().Box()->Paragraph(0).Length();
+
+    // The control's menu offers cut and copy for the control itself.
+    bool cutEnabled = false;
+    QTimer::singleShot(0, [&] {
+        cutEnabled = window->Action("EditCut")->isEnabled();
+        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    });
+    QWidget* vp = View().viewport();
+    const QPoint at = View().ObjectRect(*edit).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), vp->mapToGlobal(QPointF(at)), Qt::RightButton,
+                      Qt::RightButton, {});
+    QApplication::sendEvent(vp, &press);
+    QApplication::processEvents();
+    EXPECT_TRUE(cutEnabled);
+    window->Action("EditCut")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(View().Box()->Paragraph(0).Length(), before - 1);
+    EXPECT_TRUE(View().ObjectRect(*button).isValid());
+
+    // A click selects the button (the caret goes after it); Delete takes the
+    // button and nothing else.
+    const QRect br = View().ObjectRect(*button);
+    Click(QPoint(br.right() - 2, br.center().y()));
+    ASSERT_EQ(View().SelectedControl(), button);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(View().Box()->Paragraph(0).Length(), before - 2);
+    EXPECT_TRUE(View().ObjectRect(*button).isNull());
+    EXPECT_EQ(View().SelectedControl(), nullptr);
 }
 
 }  // namespace
