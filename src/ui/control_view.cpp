@@ -155,13 +155,16 @@ int32_t FirstShownLine(const TMyyTextControl& m, const std::vector<TextLine>& li
 }
 // The byte of `text` (Windows-1252, one character a byte) nearest to x.
 int32_t IndexAtX(const QFontMetrics& fm, const std::string& text, int x) {
+    // Stops at the first character whose middle is past x, so a long text
+    // costs what its shown start does.
     const QString q = FromCp1252(text);
-    int32_t best = 0;
+    int before = 0;
     for (int32_t i = 1; i <= q.size(); ++i) {
-        const int mid = (fm.horizontalAdvance(q.left(i - 1)) + fm.horizontalAdvance(q.left(i))) / 2;
-        if (x >= mid) best = i;
+        const int after = fm.horizontalAdvance(q.left(i));
+        if (x < (before + after) / 2) return i - 1;
+        before = after;
     }
-    return best;
+    return int32_t(q.size());
 }
 
 }  // namespace

@@ -965,5 +965,79 @@ TEST_F(MediaTest, VideosAndProgramsResizeInTheirUnit) {
     EXPECT_EQ(LastPlayer(), nullptr);  // a program has no player
 }
 
+TEST_F(ControlsTest, HostileRecordsGiveBoundedControlsAndNoCrash) {
+    // Records as a damaged or crafted file may hold them: sizes out of range,
+    // references to objects that are missing or of the wrong kind, contents
+    // without their expected lines.
+    std::vector<THQVoggetto*> objects;
+    auto add = [&](uint8_t kind, uint8_t subtype, const std::function<void(THQVoggetto&)>& set) {
+        THQVoggetto* o = Add(kind, subtype);
+        set(*o);
+        objects.push_back(o);
+    };
+    add(inputStat, form_rec::kEdit, [](THQVoggetto& o) { o.SetU8(form_rec::kWidthChars, 0); });
+    add(inputStat, form_rec::kTextBox, [](THQVoggetto& o) {
+        o.SetU8(form_rec::kColumns, 255);
+        o.SetU8(form_rec::kRows, 255);
+        o.SetU8(form_rec::kShowInitial, 1);
+        o.SetContent(Bytes(100000, 'x'));
+    });
+    add(inputStat, form_rec::kList, [](THQVoggetto& o) {
+        std::string items;
+        for (int i = 0; i < 5000; ++i) items += "v\r\n";  // lines that do not make whole items
+        o.SetContent(Content(items + "solo"));
+        o.SetU8(form_rec::kWidthChars, 255);
+    });
+    add(inputStat, form_rec::kCombo, [](THQVoggetto& o) { o.SetContent(Content("\r\n\r\n\r\n\r\n")); });
+    add(inputStat, form_rec::kFloating, [](THQVoggetto& o) {
+        o.SetI16(form_rec::kWidth, -300);
+        o.SetI16(form_rec::kHeight, 32767);
+        o.SetU8(form_rec::kUnit, 1);
+        o.SetI32(form_rec::kPage, 0x7FFFFFFF);
+    });
+    add(bottoneCGI, 2, [](THQVoggetto& o) {
+        o.SetI32(button_rec::kPicture, 123456);
+        o.SetI32(button_rec::kLink, -77);
+    });
+    add(multiMedia, 3, [](THQVoggetto& o) {
+        o.SetU8(media_rec::kCyclic, 0);
+        o.SetI16(media_rec::kWidth, -32768);
+        o.SetI16(media_rec::kHeight, -1);
+        o.SetI32(media_rec::kFile, 0x7FFFFFFF);
+        o.SetI32(media_rec::kAltPicture, -2);
+    });
+    add(multiMedia, 5, [](THQVoggetto& o) {
+        o.SetU8(media_rec::kPercent, 1);
+        o.SetI16(media_rec::kWidth, 32767);
+        o.SetI16(media_rec::kHeight, 32767);
+    });
+    add(multiMedia, media_rec::kCustom, [&](THQVoggetto& o) { o.SetI32(media_rec::kFile, page->Id()); });
+    add(dbloc, 7, [](THQVoggetto& o) {
+        o.SetU8(media_rec::kDbType, 18);
+        o.SetI32(media_rec::kDbPicture, -123);
+    });
+    add(shortObj, 28, [](THQVoggetto& o) { o.SetContent(Bytes(70000, 'n')); });
+    add(shortObj, 14, [](THQVoggetto& o) { o.SetI32(marker_rec::kTarget, -5); });
+
+    for (bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly);
+        const auto controls = Show(objects, readOnly);
+        ASSERT_EQ(controls.size(), objects.size());
+        for (size_t i = 0; i < controls.size(); ++i) {
+            SCOPED_TRACE(i);
+            auto* c = dynamic_cast<TMyyControl*>(controls[i]);
+            ASSERT_NE(c, nullptr) << typeid(*controls[i]).name();
+            EXPECT_GE(c->Width(), 0);
+            EXPECT_GE(c->Height(), 0);
+            // Never wider or higher than a stored 16-bit size could make them
+            // on this page.
+            EXPECT_LE(c->Width(), 32767 * kCw);
+            EXPECT_LE(c->Height(), 32767 * 20);
+            c->ValueText();
+            c->Hint();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ovik

@@ -723,5 +723,40 @@ TEST_F(ControlsUi, ASelectedControlIsCutFromItsMenuAndTakenByDelete) {
     EXPECT_EQ(View().SelectedControl(), nullptr);
 }
 
+TEST_F(ControlsUi, HostileRecordsArePaintedInEditingAndPreview) {
+    THQVset& set = window->Set();
+    auto memo = NewControlObject(set, inputStat, form_rec::kTextBox);
+    memo->SetU8(form_rec::kColumns, 255);
+    memo->SetU8(form_rec::kRows, 255);
+    memo->SetU8(form_rec::kShowInitial, 1);
+    memo->SetContent(Bytes(100000, 'x'));
+    auto list = NewControlObject(set, inputStat, form_rec::kList);
+    std::string items;
+    for (int i = 0; i < 5000; ++i) items += "v\r\n";
+    list->SetContent(testing::Content(items + "solo"));
+    auto video = NewControlObject(set, multiMedia, 3);
+    video->SetU8(media_rec::kCyclic, 0);
+    video->SetI16(media_rec::kWidth, -32768);
+    video->SetI32(media_rec::kAltPicture, 0x00FFFFFF);
+    auto button = NewControlObject(set, bottoneCGI, 2);
+    button->SetI32(button_rec::kPicture, 123456);
+    auto db = NewControlObject(set, dbloc, 7);
+    db->SetU8(media_rec::kDbType, 18);
+    db->SetI32(media_rec::kDbPicture, -123);
+    for (auto* o : {&memo, &list, &video, &button, &db}) ASSERT_TRUE(View().InsertControl(std::move(*o)));
+    for (bool preview : {false, true}) {
+        View().SetReadOnly(preview);
+        QApplication::processEvents();
+        const QImage shot = View().viewport()->grab().toImage();
+        EXPECT_FALSE(shot.isNull());
+    }
+    // The text box scrolls through its text in preview without trouble.
+    auto* m = Controls<TMyyMemo>(ControlClass::Memo).at(0);
+    Click(RectOf(m).topLeft() + QPoint(10, 10));
+    Key(Qt::Key_End, {}, Qt::ControlModifier);
+    Type("y");
+    EXPECT_EQ(m->ValueText().size(), 100001u);
+}
+
 }  // namespace
 }  // namespace ovik::ui
