@@ -523,6 +523,15 @@ bool TPageView::ControlPress(QMouseEvent* e) {
             return true;
         }
         SelectControl(c);
+        // A press on the control itself may begin moving it in the text; the
+        // handles drawn around it are not the control.
+        const QPoint local = bp - origin;
+        if (e->button() == Qt::LeftButton && local.x() >= 0 && local.y() >= 0 && local.x() < c->Width() &&
+            local.y() < c->Height()) {
+            controlDragIndex_ = c->ControlIndex();
+            controlDragFrom_ = bp;
+            return true;
+        }
         if (e->button() != Qt::RightButton) return false;
         const auto menu = controlMenus_.find(c->PopupName());
         if (menu == controlMenus_.end() || !menu->second) return false;
@@ -564,6 +573,22 @@ bool TPageView::ControlPress(QMouseEvent* e) {
 
 bool TPageView::ControlMove(QMouseEvent* e) {
     const QPoint bp = BoxPoint(e->position().toPoint());
+    if (controlDragIndex_ >= 0) {
+        if (!(e->buttons() & Qt::LeftButton)) {
+            controlDragIndex_ = -1;
+            return false;
+        }
+        const QPoint d = bp - controlDragFrom_;
+        if (!PassesDragThreshold(d.x(), d.y())) return true;
+        auto* c = Page() ? dynamic_cast<TMyyControl*>(Page()->ControlAt(controlDragIndex_)) : nullptr;
+        controlDragIndex_ = -1;
+        // The control becomes the selection of its box, which the mouse drags.
+        if (c && !readOnly_ && SelectObjectInBox(*c)) {
+            SelectControl(nullptr);
+            BeginObjectDrag();
+        }
+        return true;
+    }
     if (controlGesture_) {
         const QPoint local = bp - controlGestureOrigin_;
         controlGesture_->Move(local.x(), local.y(), Modifiers(e->modifiers()));
@@ -599,6 +624,11 @@ void TPageView::ControlHover(QMouseEvent* e) {
 }
 
 bool TPageView::ControlRelease(QMouseEvent* e) {
+    if (controlDragIndex_ >= 0) {
+        // A click without a drag: the control stays selected.
+        controlDragIndex_ = -1;
+        return true;
+    }
     if (controlGesture_) {
         std::unique_ptr<ControlMouse> gesture = std::move(controlGesture_);
         viewport()->unsetCursor();

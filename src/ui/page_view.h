@@ -407,6 +407,9 @@ private:
     // The placed object under a box point (pictures and selected controls
     // count their handles), inside a table's cells too.
     ObjectHit ObjectAt(const QPoint& boxPoint);
+    // Begins moving the box's selection (a placed object selected in it) with
+    // the mouse, as a dragged selection is moved.
+    void BeginObjectDrag();
     // Selects a placed object in its box as a one-character selection (its
     // cell takes the caret first); false when it is not on the page.
     bool SelectObjectInBox(const PlacedObject& object);
@@ -480,6 +483,9 @@ private:
     std::unique_ptr<ControlMouse> controlGesture_;
     int32_t controlGestureIndex_ = -1;
     QPoint controlGestureOrigin_;  // the control's top left in the box during a resize
+    // A control pressed in an editable page: a drag from it moves it in the text.
+    int32_t controlDragIndex_ = -1;
+    QPoint controlDragFrom_;
     int32_t focusControl_ = -1;  // control index, within showing focusShowing_
     uint64_t focusShowing_ = 0;
     QMenu* comboDropDown_ = nullptr;

@@ -121,6 +121,14 @@ QRect TPageView::ObjectRect(const PlacedObject& object, const DisplayList* mainL
     return {};
 }
 
+void TPageView::BeginObjectDrag() {
+    if (!Editor()) return;
+    dragging_ = true;
+    dragButton_ = MouseButton::Left;
+    Editor()->dragButton = MouseButton::Left;
+    viewport()->setCursor(Qt::DragMoveCursor);
+}
+
 bool TPageView::SelectObjectInBox(const PlacedObject& object) {
     THQVbox* box = nullptr;
     int32_t paragraph = 0, ch = 0;
@@ -429,10 +437,7 @@ void TPageView::CarryOut(const VisualActions& actions, TMyyImage& image, const Q
                     break;
             }
                 gesture_.reset();
-                dragging_ = true;
-                dragButton_ = MouseButton::Left;
-                Editor()->dragButton = MouseButton::Left;
-                viewport()->setCursor(Qt::DragMoveCursor);
+                BeginObjectDrag();
                 break;
             case VisualAction::ShowOwnPopup: {
                 QMenu* menu = zone >= 0 ? zoneMenu_ : imageMenu_;

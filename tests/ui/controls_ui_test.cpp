@@ -758,5 +758,48 @@ TEST_F(ControlsUi, HostileRecordsArePaintedInEditingAndPreview) {
     EXPECT_EQ(m->ValueText().size(), 100001u);
 }
 
+TEST_F(ControlsUi, AControlDraggedWithTheMouseMovesInTheText) {
+    THQVset& set = window->Set();
+    ASSERT_TRUE(View().InsertControl(NewControlObject(set, inputStat, form_rec::kEdit)));
+    ASSERT_TRUE(View().InsertControl(NewControlObject(set, bottoneCGI, button_rec::kSubmit)));
+    // Where the page's text holds the control of a class (-1: nowhere); a
+    // moved object is a control of its own.
+    auto charOf = [&](ControlClass cls) {
+        for (auto* c : Controls<TMyyControl>(cls)) {
+            THQVbox* box = nullptr;
+            int32_t paragraph = 0, ch = -1;
+            if (View().Page()->FindControl(c, box, paragraph, ch)) return ch;
+        }
+        return -1;
+    };
+    const int32_t editAt = charOf(ControlClass::Edit), buttonAt = charOf(ControlClass::Button);
+    ASSERT_GE(editAt, 0);
+    ASSERT_LT(editAt, buttonAt);
+    const int length = View().Box()->Paragraph(0).Length();
+
+    // A click selects it and leaves it where it is.
+    auto* edit = Controls<TMyyEdit>(ControlClass::Edit).at(0);
+    const QRect er = View().ObjectRect(*edit);
+    Click(er.center());
+    EXPECT_EQ(View().SelectedControl(), edit);
+    EXPECT_EQ(charOf(ControlClass::Edit), editAt);
+
+    // Dragged past the button, it stands after it; nothing is lost.
+    const QRect br = View().ObjectRect(*Controls<TMyyButton>(ControlClass::Button).at(0));
+    const QPoint to(br.right() + 3, br.center().y());
+    Mouse(QEvent::MouseButtonPress, er.center(), Qt::LeftButton);
+    Mouse(QEvent::MouseMove, er.center() + QPoint(10, 4), Qt::LeftButton);
+    Mouse(QEvent::MouseMove, to, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    EXPECT_GT(charOf(ControlClass::Edit), charOf(ControlClass::Button));
+    EXPECT_EQ(View().Box()->Paragraph(0).Length(), length);
+    EXPECT_TRUE(View().Modified());
+    // As any dragged selection: the insertion, then the deletion, are undone.
+    View().Undo();
+    View().Undo();
+    EXPECT_EQ(charOf(ControlClass::Edit), editAt);
+    EXPECT_EQ(charOf(ControlClass::Button), buttonAt);
+}
+
 }  // namespace
 }  // namespace ovik::ui
