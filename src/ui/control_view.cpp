@@ -625,8 +625,18 @@ void TPageView::ControlHover(QMouseEvent* e) {
 
 bool TPageView::ControlRelease(QMouseEvent* e) {
     if (controlDragIndex_ >= 0) {
-        // A click without a drag: the control stays selected.
+        // A click without a drag: the control stays selected and the caret
+        // goes beside it, on the side clicked, so that typing follows there.
+        auto* c = Page() ? dynamic_cast<TMyyControl*>(Page()->ControlAt(controlDragIndex_)) : nullptr;
         controlDragIndex_ = -1;
+        THQVbox* box = nullptr;
+        int32_t paragraph = 0, ch = 0;
+        if (c && !readOnly_ && Page()->FindControl(c, box, paragraph, ch) && box) {
+            const QRect r = ObjectRect(*c);
+            const bool after = BoxPoint(e->position().toPoint()).x() > r.center().x();
+            model_.FocusBox(box, paragraph, ch + (after ? 1 : 0));
+            viewport()->update();
+        }
         return true;
     }
     if (controlGesture_) {

@@ -777,12 +777,16 @@ TEST_F(ControlsUi, AControlDraggedWithTheMouseMovesInTheText) {
     ASSERT_LT(editAt, buttonAt);
     const int length = View().Box()->Paragraph(0).Length();
 
-    // A click selects it and leaves it where it is.
+    // A click selects it and leaves it where it is; the caret goes beside it
+    // on the side clicked.
     auto* edit = Controls<TMyyEdit>(ControlClass::Edit).at(0);
     const QRect er = View().ObjectRect(*edit);
-    Click(er.center());
+    Click(QPoint(er.right() - 2, er.center().y()));
     EXPECT_EQ(View().SelectedControl(), edit);
     EXPECT_EQ(charOf(ControlClass::Edit), editAt);
+    EXPECT_EQ(View().Box()->caret.charIndex, editAt + 1);
+    Click(QPoint(er.left() + 2, er.center().y()));
+    EXPECT_EQ(View().Box()->caret.charIndex, editAt);
 
     // Dragged past the button, it stands after it; nothing is lost.
     const QRect br = View().ObjectRect(*Controls<TMyyButton>(ControlClass::Button).at(0));
