@@ -164,6 +164,7 @@ void TPageView::SetReadOnly(bool r) {
     DropFloatingFrames();
     gesture_.reset();
     controlGesture_.reset();
+    controlDragIndex_ = -1;
     SelectPicture(nullptr);
     SelectControl(nullptr);
     StopAnimations();
