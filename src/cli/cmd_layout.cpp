@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <limits>
 
 #include "cli/cli_support.h"
 #include "document/hqv_set.h"
@@ -65,16 +64,13 @@ void CollectTables(const THQVbox& box, std::vector<TableRow>& out, int depth = 0
         }
 }
 
-// The placed objects of a box in text order, in page coordinates (`origin` is
-// where the box stands); a table's row is followed by the objects of its
+// The placed objects of a box (within `area`, the whole box without one) in
+// text order, in page coordinates (`origin` is where the box stands); a table's row is followed by the objects of its
 // cells, row by row.
-void ListObjects(THQVpage& view, THQVbox& box, const PixelRect& area, const PlacedRow& where,
+void ListObjects(THQVpage& view, THQVbox& box, const PixelRect* area, const PlacedRow& where,
                  std::vector<PlacedRow>& out, int32_t originX = 0, int32_t originY = 0, int depth = 0) {
     if (depth > 64) return;
-    PaintOptions options;
-    options.showCaret = false;
-    options.storeRemeasured = false;
-    const DisplayList list = BuildDisplayList(box, area, options);
+    const DisplayList list = area ? PlacesList(box, *area) : PlacesList(box);
     for (const DisplayItem& item : list.items) {
         const ObjectItem* o = std::get_if<ObjectItem>(&item);
         if (!o) continue;
@@ -94,8 +90,6 @@ void ListObjects(THQVpage& view, THQVbox& box, const PixelRect& area, const Plac
         out.push_back(r);
         auto* t = dynamic_cast<TMyyTable*>(c);
         if (!t) continue;
-        // A cell lists all it holds: its own box is laid out whole.
-        const PixelRect whole{0, 0, std::numeric_limits<int32_t>::max() / 4, std::numeric_limits<int32_t>::max() / 4};
         for (int32_t row = 0; row < t->Rows(); ++row)
             for (int32_t col = 0; col < t->Columns(); ++col) {
                 THQVbox* cell = t->CellAt(row, col);
@@ -105,7 +99,7 @@ void ListObjects(THQVpage& view, THQVbox& box, const PixelRect& area, const Plac
                 inCell.table = r.number;
                 inCell.row = row;
                 inCell.col = col;
-                ListObjects(view, *cell, whole, inCell, out, r.rect.left + place.x, r.rect.top + place.y, depth + 1);
+                ListObjects(view, *cell, nullptr, inCell, out, r.rect.left + place.x, r.rect.top + place.y, depth + 1);
             }
     }
 }
@@ -135,7 +129,7 @@ int Layout(const Args& a, platform::ConsoleMessages& m) {
         ResizePageBox(*box, int32_t(width), 400);
         const PixelRect all{0, 0, std::max(box->geometry.width, int32_t(width)),
                             std::max(box->geometry.height, int32_t(1))};
-        ListObjects(view, *box, all, {}, rows);
+        ListObjects(view, *box, &all, {}, rows);
         CollectTables(*box, tables);
     }
     view.ClosePage();

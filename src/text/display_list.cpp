@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "document/hqv_object.h"
 #include "document/picture.h"
@@ -323,6 +324,18 @@ DisplayList BuildDisplayList(THQVbox& box, const PixelRect& clip, const PaintOpt
     if (box.LockCount() > 0 || clip.IsEmpty()) return out;
     Painter(box, clip, options, out).Run();
     return out;
+}
+
+DisplayList PlacesList(THQVbox& box, const PixelRect& clip) {
+    PaintOptions o;
+    o.showCaret = false;
+    o.storeRemeasured = false;
+    return BuildDisplayList(box, clip, o);
+}
+
+DisplayList PlacesList(THQVbox& box) {
+    constexpr int32_t kFar = std::numeric_limits<int32_t>::max() / 4;
+    return PlacesList(box, {0, 0, kFar, kFar});
 }
 
 std::vector<int32_t> ListNumbers(const THQVbox& box) {

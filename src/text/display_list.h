@@ -157,6 +157,11 @@ struct PaintOptions {
 // update lock. Only paragraphs whose rows meet the clip are listed.
 DisplayList BuildDisplayList(THQVbox& box, const PixelRect& clip, const PaintOptions& options = {});
 
+// Where the box's items stand within `clip` (the whole box without one), for
+// hit tests and listings rather than painting: no caret, nothing stored.
+DisplayList PlacesList(THQVbox& box, const PixelRect& clip);
+DisplayList PlacesList(THQVbox& box);
+
 // The list number of every paragraph (0 for paragraphs that are not of list
 // kind 6): a run of numbered paragraphs counts 1, 2, 3 ...; any other
 // paragraph restarts the count.

@@ -416,8 +416,6 @@ private:
     // The object of `list` (a box standing at `origin` of the page's box)
     // under `boxPoint`, front-most first.
     ObjectHit ObjectIn(const DisplayList& list, const QPoint& origin, const QPoint& boxPoint);
-    // Where the objects of a table's cell stand in it.
-    static DisplayList CellObjects(THQVbox& cell);
     TMyyImage* ImageOfIndex(int32_t controlIndex) const;
     // The frame of an animated picture in a read-only view (null otherwise).
     const QImage* AnimationFrame(THQVoggetto* picture, const QRect& where);

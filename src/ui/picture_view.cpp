@@ -10,7 +10,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
-#include <limits>
 
 #include "document/hqv_set.h"
 #include "document/picture.h"
@@ -95,15 +94,6 @@ QRect TPageView::PictureRect(const TMyyImage& image) {
     return ObjectRect(image);
 }
 
-DisplayList TPageView::CellObjects(THQVbox& cell) {
-    // Where the cell's objects stand; the whole cell is listed, and the
-    // painting options do not move anything.
-    PaintOptions o;
-    o.showCaret = false;
-    return BuildDisplayList(cell, {0, 0, std::numeric_limits<int32_t>::max() / 4, std::numeric_limits<int32_t>::max() / 4},
-                            o);
-}
-
 QRect TPageView::ObjectRect(const PlacedObject& object, const DisplayList* mainList) {
     if (!Page()) return {};
     THQVbox* box = nullptr;
@@ -111,7 +101,7 @@ QRect TPageView::ObjectRect(const PlacedObject& object, const DisplayList* mainL
     if (!Page()->FindControl(&object, box, paragraph, ch) || !box) return {};
     const bool inCell = box != MainBox();
     DisplayList own;
-    if (inCell) own = CellObjects(*box);
+    if (inCell) own = PlacesList(*box);
     else if (!mainList) own = VisibleList();
     const DisplayList& list = inCell || !mainList ? own : *mainList;
     const QPoint origin = inCell ? BoxOriginOf(*box) : QPoint();
@@ -295,7 +285,7 @@ TPageView::ObjectHit TPageView::ObjectAt(const QPoint& bp) {
     // Objects in a table's cells: the innermost cell under the point first.
     int32_t lx = 0, ly = 0;
     if (THQVbox* box = model_.BoxAt(bp.x(), bp.y(), lx, ly); box && box != MainBox()) {
-        const ObjectHit hit = ObjectIn(CellObjects(*box), bp - QPoint(lx, ly), bp);
+        const ObjectHit hit = ObjectIn(PlacesList(*box), bp - QPoint(lx, ly), bp);
         if (hit.object) return hit;
     }
     return ObjectIn(VisibleList(), QPoint(), bp);

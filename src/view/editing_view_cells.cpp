@@ -26,10 +26,7 @@ struct PlacedTable {
 
 std::vector<PlacedTable> TablesIn(THQVpage& page, THQVbox& box, const PixelRect& clip) {
     std::vector<PlacedTable> out;
-    PaintOptions o;
-    o.showCaret = false;
-    o.storeRemeasured = false;
-    const DisplayList list = BuildDisplayList(box, clip, o);
+    const DisplayList list = PlacesList(box, clip);
     for (const DisplayItem& item : list.items) {
         const auto* obj = std::get_if<ObjectItem>(&item);
         if (!obj) continue;

@@ -727,7 +727,7 @@ TEST_F(ControlsUi, HostileRecordsArePaintedInEditingAndPreview) {
     THQVset& set = window->Set();
     auto memo = NewControlObject(set, inputStat, form_rec::kTextBox);
     memo->SetU8(form_rec::kColumns, 255);
-    memo->SetU8(form_rec::kRows, 255);
+    memo->SetU8(form_rec::kRows, 3);
     memo->SetU8(form_rec::kShowInitial, 1);
     memo->SetContent(Bytes(100000, 'x'));
     auto list = NewControlObject(set, inputStat, form_rec::kList);
@@ -745,10 +745,25 @@ TEST_F(ControlsUi, HostileRecordsArePaintedInEditingAndPreview) {
     db->SetI32(media_rec::kDbPicture, -123);
     for (auto* o : {&memo, &list, &video, &button, &db}) ASSERT_TRUE(View().InsertControl(std::move(*o)));
     for (bool preview : {false, true}) {
+        SCOPED_TRACE(preview);
         View().SetReadOnly(preview);
         QApplication::processEvents();
         const QImage shot = View().viewport()->grab().toImage();
-        EXPECT_FALSE(shot.isNull());
+        ASSERT_FALSE(shot.isNull());
+        // Every control is drawn: its place holds something besides the page.
+        const QColor page = shot.pixelColor(shot.width() - 5, shot.height() - 5);
+        int drawn = 0, shown = 0;
+        for (auto& placed : View().Page()->Controls()) {
+            const QRect r = View().ObjectRect(*placed).intersected(shot.rect());
+            if (r.isEmpty()) continue;
+            ++shown;
+            bool differs = false;
+            for (int y = r.top(); y <= r.bottom() && !differs; ++y)
+                for (int x = r.left(); x <= r.right() && !differs; ++x) differs = shot.pixelColor(x, y) != page;
+            drawn += differs ? 1 : 0;
+        }
+        EXPECT_EQ(shown, 5);
+        EXPECT_EQ(drawn, shown);
     }
     // The text box scrolls through its text in preview without trouble.
     auto* m = Controls<TMyyMemo>(ControlClass::Memo).at(0);

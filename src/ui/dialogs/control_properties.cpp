@@ -254,9 +254,10 @@ void TFPropControllo::Load(const THQVoggetto& o) {
     ShowRow(showFrames, floating);
     for (QWidget* w : std::initializer_list<QWidget*>{scrolling, marginHeight, marginWidth, borderColour, appendHtml})
         ShowRow(w, floating);
-    ShowRow(width, floating || (media && subtype_ >= 3 && subtype_ <= 5));
-    ShowRow(height, floating || (media && subtype_ >= 3 && subtype_ <= 5));
-    ShowRow(percent, floating || (media && subtype_ >= 3 && subtype_ <= 5));
+    // Sounds and videos show their size rows as their kind is chosen (ShowMediaKind).
+    ShowRow(width, floating || (media && subtype_ == 5));
+    ShowRow(height, floating || (media && subtype_ == 5));
+    ShowRow(percent, floating || (media && subtype_ == 5));
     ShowRow(anchor, kind_ == shortObj && subtype_ == 14);
     ShowRow(text, markerText || kind_ == dbloc || (kind_ == inputStat && (cls == ControlClass::Memo || cls == ControlClass::ListBox ||
                                                         cls == ControlClass::ComboBox)));
@@ -286,6 +287,7 @@ void TFPropControllo::Load(const THQVoggetto& o) {
     encoding->setText(FromCp(o.Str(formstart_rec::kEncoding, formstart_rec::kEncodingLen)));
     FillFiles(o.I32(media_rec::kFile));
     mediaKind->setCurrentIndex(subtype_ >= 3 ? 1 : 0);
+    ShowMediaKind();
     cyclic->setChecked(o.U8(media_rec::kCyclic) == 1);
     loops->setValue(o.I16(media_rec::kLoops));
     FillObjects(page, testoHtml, {},
